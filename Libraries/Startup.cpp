@@ -1,0 +1,17 @@
+#include "Startup.h"
+
+#include <array>
+
+namespace {
+
+// One row per module, in the order the modules rely on one another: a module may use every
+// module above it from its start step. Modules add their row here as they join the library.
+std::array<TModuleStartupRow, 0> Rows{};
+
+}  // namespace
+
+void StartLibrary() { StartModules(Rows); }
+
+void StopLibrary() { StopModules(Rows); }
+
+std::span<const TModuleStartupRow> LibraryStartupRows() { return Rows; }

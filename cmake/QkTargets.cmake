@@ -1,0 +1,34 @@
+# Small helpers shared by every target of the project.
+
+# Warnings and include layout common to all of our own targets.
+function(qk_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local
+                         -Wnon-virtual-dtor)
+  if(QK_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# A static library for one folder of Libraries/.
+#   qk_library(Runtime SOURCES a.cpp b.cpp DEPENDS ...)
+function(qk_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;SYSTEM_LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/Libraries)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_SYSTEM_LIBS})
+  qk_target_defaults(${name})
+endfunction()
+
+# One GoogleTest program per library folder; ctest runs it (under wine in the Windows build).
+#   qk_test_program(RuntimeTests SOURCES ... DEPENDS ...)
+function(qk_test_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock)
+  qk_target_defaults(${name})
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  if(CMAKE_CROSSCOMPILING)
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "WINEPREFIX=${QK_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+  endif()
+endfunction()

@@ -1,0 +1,172 @@
+#include "Runtime/Classes.h"
+#include "Runtime/SysExcept.h"
+#include "Runtime/SysString.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+int32_t CompareInts(void* A, void* B) {
+  int a = *static_cast<int*>(A), b = *static_cast<int*>(B);
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
+std::vector<int> Values(const TList& L) {
+  std::vector<int> V;
+  for (int32_t i = 0; i < L.Count(); ++i) V.push_back(L[i] ? *static_cast<int*>(L[i]) : -1);
+  return V;
+}
+
+std::vector<String> Lines(const TStringList& L) {
+  std::vector<String> V;
+  for (int32_t i = 0; i < L.Count(); ++i) V.push_back(L[i]);
+  return V;
+}
+
+}  // namespace
+
+TEST(TListTest, EditsKeepOrderAndCheckIndexes) {
+  int v[5] = {0, 1, 2, 3, 4};
+  TList L;
+  for (int& x : v) EXPECT_EQ(L.Add(&x), &x - v);
+  L.Insert(0, &v[4]);
+  L.Delete(5);
+  EXPECT_EQ(Values(L), (std::vector<int>{4, 0, 1, 2, 3}));
+  EXPECT_EQ(L.Remove(&v[1]), 2);
+  EXPECT_EQ(L.Remove(&v[1]), -1);
+  L.Exchange(0, 3);
+  L.Move(0, 1);
+  EXPECT_EQ(Values(L), (std::vector<int>{0, 3, 2, 4}));
+  EXPECT_EQ(L.IndexOf(&v[2]), 2);
+  EXPECT_EQ(L.First(), &v[0]);
+  EXPECT_EQ(L.Last(), &v[4]);
+
+  L.SetCount(6);
+  L.SetItems(5, &v[1]);
+  L.Pack();
+  EXPECT_EQ(Values(L), (std::vector<int>{0, 3, 2, 4, 1}));
+
+  for (int32_t Bad : {-1, 5}) {
+    EXPECT_THROW(L.Items(Bad), EListError);
+    EXPECT_THROW(L.Delete(Bad), EListError);
+  }
+  EXPECT_THROW(L.Insert(6, nullptr), EListError);
+  try {
+    L.Items(9);
+  } catch (const EListError& E) {
+    EXPECT_EQ(E.Message(), u"List index out of bounds (9)");
+  }
+  L.Clear();
+  EXPECT_EQ(L.Count(), 0);
+  EXPECT_THROW(L.First(), EListError);
+}
+
+TEST(TListTest, SortMatchesAReferenceOrder) {
+  std::mt19937 Rng(7);
+  for (int N : {0, 1, 2, 3, 17, 1000}) {
+    std::vector<int> Data(static_cast<size_t>(N));
+    for (int& x : Data) x = int(Rng() % 50);  // many equal keys
+    TList L;
+    for (int& x : Data) L.Add(&x);
+    L.Sort(CompareInts);
+    std::vector<int> Expected = Data;
+    std::sort(Expected.begin(), Expected.end());
+    EXPECT_EQ(Values(L), Expected) << N;
+  }
+}
+
+TEST(TListTest, SortSurvivesAnInconsistentCompare) {
+  // A comparison that is not an order (as with NaN keys) must not run the scans out of the list.
+  std::vector<int> Data(200);
+  for (int i = 0; i < 200; ++i) Data[size_t(i)] = i;
+  TList L;
+  for (int& x : Data) L.Add(&x);
+  L.Sort([](void*, void*) -> int32_t { return -1; });
+  L.Sort([](void*, void*) -> int32_t { return 1; });
+  EXPECT_EQ(L.Count(), 200);
+  std::vector<int> After = Values(L);
+  std::sort(After.begin(), After.end());
+  EXPECT_EQ(After, Data);  // still a permutation
+}
+
+TEST(TStringListTest, AddInsertFindCaseInsensitiveByDefault) {
+  TStringList L;
+  L.Add(u"Beta");
+  L.Add(u"alpha");
+  L.Insert(0, u"Gamma");
+  EXPECT_EQ(L.IndexOf(u"ALPHA"), 2);
+  EXPECT_EQ(L.IndexOf(u"delta"), -1);
+  L.SetCaseSensitive(true);
+  EXPECT_EQ(L.IndexOf(u"ALPHA"), -1);
+  L.SetCaseSensitive(false);
+  L.Sort();
+  EXPECT_EQ(Lines(L), (std::vector<String>{u"alpha", u"Beta", u"Gamma"}));
+  L.Delete(1);
+  EXPECT_EQ(L.Count(), 2);
+  EXPECT_THROW(L.Strings(2), EStringListError);
+  int Tag = 0;
+  L.SetObjects(0, &Tag);
+  EXPECT_EQ(L.IndexOfObject(&Tag), 0);
+}
+
+TEST(TStringListTest, SortedListsKeepOrderAndHonourDuplicates) {
+  TStringList L;
+  L.SetSorted(true);
+  for (const char16_t* S : {u"pear", u"Apple", u"fig", u"apple"}) L.Add(S);
+  EXPECT_EQ(Lines(L), (std::vector<String>{u"Apple", u"fig", u"pear"}));  // dupIgnore by default
+  EXPECT_THROW(L.Insert(0, u"x"), EStringListError);
+  L.SetDuplicates(dupError);
+  EXPECT_THROW(L.Add(u"FIG"), EStringListError);
+  L.SetDuplicates(dupAccept);
+  L.Add(u"FIG");
+  EXPECT_EQ(L.Count(), 4);
+  int32_t At;
+  EXPECT_TRUE(L.Find(u"fig", At));
+  EXPECT_EQ(At, 1);  // the first of equal items
+  EXPECT_FALSE(L.Find(u"grape", At));
+  EXPECT_EQ(At, 3);  // where it would go
+}
+
+TEST(TStringListTest, TextAndCommaTextRoundTrip) {
+  TStringList L;
+  L.SetText(u"one\r\ntwo\nthree\rfour");
+  EXPECT_EQ(Lines(L), (std::vector<String>{u"one", u"two", u"three", u"four"}));
+  EXPECT_EQ(L.Text(), u"one\r\ntwo\r\nthree\r\nfour\r\n");
+  L.SetText(u"a\r\n\r\nb\r\n");
+  EXPECT_EQ(Lines(L), (std::vector<String>{u"a", u"", u"b"}));
+
+  struct Case {
+    std::vector<String> Items;
+    const char16_t* Comma;
+  } Cases[] = {
+      {{u"a", u"b c", u"d,e", u"say \"hi\""}, u"a,\"b c\",\"d,e\",\"say \"\"hi\"\"\""},
+      {{u""}, u"\"\""},
+      {{u"a", u"", u"b"}, u"a,,b"},
+      {{}, u""},
+  };
+  for (const auto& C : Cases) {
+    TStringList S;
+    for (const String& It : C.Items) S.Add(It);
+    EXPECT_EQ(S.CommaText(), C.Comma);
+    TStringList Back;
+    Back.SetCommaText(S.CommaText());
+    EXPECT_EQ(Lines(Back), C.Items) << ToUtf8(C.Comma);
+  }
+  L.SetCommaText(u"  x  y,z ,");  // blanks separate too; a trailing comma adds an empty item
+  EXPECT_EQ(Lines(L), (std::vector<String>{u"x", u"y", u"z", u""}));
+}
+
+TEST(TStringListTest, NameValuePairs) {
+  TStringList L;
+  L.Add(u"Width=10");
+  L.Add(u"Caption=a=b");
+  EXPECT_EQ(L.Values(u"width"), u"10");
+  EXPECT_EQ(L.Values(u"Caption"), u"a=b");
+  EXPECT_EQ(L.Names(1), u"Caption");
+  L.SetValues(u"Height", u"5");
+  L.SetValues(u"Width", u"");
+  EXPECT_EQ(Lines(L), (std::vector<String>{u"Caption=a=b", u"Height=5"}));
+}
