@@ -1,0 +1,173 @@
+#include "qt/QtForm1View.h"
+
+#include "Runtime/SysString.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace {
+
+QString ToQ(const String& S) { return QString::fromUtf16(S.data(), qsizetype(S.size())); }
+String FromQ(const QString& S) { return String(reinterpret_cast<const char16_t*>(S.utf16()), size_t(S.size())); }
+
+}  // namespace
+
+QtForm1View::QtForm1View() {
+  setWindowTitle(ToQ(Form1Caption));
+  QFont F(ToQ(Form1FontName));
+  F.setPixelSize(-Form1FontHeight);  // Tahoma where the machine has it, else the nearest face
+  setFont(F);
+  QPalette P = palette();
+  P.setColor(QPalette::Window, P.color(QPalette::Button));
+  setPalette(P);
+  setAutoFillBackground(true);
+
+  for (const TControlSpec& S : Form1Controls) {
+    QWidget* W = nullptr;
+    switch (S.Kind) {
+      case ckLabel: W = new QLabel(ToQ(S.Caption), this); break;
+      case ckEdit: {
+        auto* E = new QLineEdit(ToQ(S.Caption), this);
+        E->setReadOnly(S.ReadOnly);
+        W = E;
+        break;
+      }
+      case ckButton: W = new QPushButton(ToQ(S.Caption), this); break;
+      case ckMemo:
+        FMemo = new QPlainTextEdit(this);
+        FMemo->setPlainText(ToQ(S.Caption));
+        W = FMemo;
+        break;
+    }
+    W->setObjectName(ToQ(S.Name));
+    FControls[S.Control] = W;
+  }
+  resize(Form1ClientWidth, Form1ClientHeight);
+  PlaceControls();
+}
+
+void QtForm1View::Bind(TForm1& Form) {
+  FForm = &Form;
+  auto Click = [this](TForm1Control C, void (TForm1::*Handler)(void*)) {
+    connect(static_cast<QPushButton*>(FControls[C]), &QPushButton::clicked, this,
+            [this, C, Handler] { (FForm->*Handler)(FControls[C]); });
+  };
+  Click(btnGetInfo, &TForm1::btnGetInfoClick);
+  Click(btnEmailTo, &TForm1::btnEmailToClick);
+  Click(btnDeviceInfo, &TForm1::btnDeviceInfoClick);
+  // Support staff reach the hidden command from the keyboard.
+  auto* Shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), this);
+  connect(Shortcut, &QShortcut::activated, this, [this] { FForm->btnDeviceInfoClick(FControls[btnDeviceInfo]); });
+}
+
+String QtForm1View::ControlText(TForm1Control C) const {
+  if (auto* E = qobject_cast<QLineEdit*>(FControls[C])) return FromQ(E->text());
+  if (auto* L = qobject_cast<QLabel*>(FControls[C])) return FromQ(L->text());
+  if (auto* B = qobject_cast<QPushButton*>(FControls[C])) return FromQ(B->text());
+  return FromQ(FMemo->toPlainText());
+}
+
+void QtForm1View::SetControlText(TForm1Control C, const String& Text) {
+  if (auto* E = qobject_cast<QLineEdit*>(FControls[C])) E->setText(ToQ(Text));
+  else if (auto* L = qobject_cast<QLabel*>(FControls[C])) L->setText(ToQ(Text));
+  else if (auto* B = qobject_cast<QPushButton*>(FControls[C])) B->setText(ToQ(Text));
+  else FMemo->setPlainText(ToQ(Text));
+}
+
+void QtForm1View::SetControlVisible(TForm1Control C, bool Visible) { FControls[C]->setVisible(Visible); }
+
+void QtForm1View::ClearMemo() { FMemo->clear(); }
+
+void QtForm1View::AppendMemoLine(const String& Line) { FMemo->appendPlainText(ToQ(Line)); }
+
+int32_t QtForm1View::OuterHeight() const { return frameGeometry().height(); }
+
+void QtForm1View::SetOuterHeight(int32_t Height) {
+  const int Frame = frameGeometry().height() - height();
+  resize(width(), Height - Frame);
+}
+
+void QtForm1View::ShowInformation(const String& Text) {
+  QMessageBox Box(QMessageBox::Information, QApplication::applicationName(), ToQ(Text), QMessageBox::Ok);
+  Box.exec();  // no parent: centred on the screen
+}
+
+void QtForm1View::resizeEvent(QResizeEvent* Event) {
+  QWidget::resizeEvent(Event);
+  PlaceControls();
+}
+
+void QtForm1View::showEvent(QShowEvent* Event) {
+  QWidget::showEvent(Event);
+  if (!FShown && FForm) {
+    FShown = true;
+    FForm->FormShow(this);
+  }
+}
+
+void QtForm1View::PlaceControls() {
+  for (const TControlSpec& S : Form1Controls) {
+    TControlRect R = AnchoredRect(S, width(), height());
+    FControls[S.Control]->setGeometry(R.Left, R.Top, R.Width, R.Height);
+  }
+}
+
+// ---- the toolkit side of the entry sequence ----
+
+QtAppToolkit::~QtAppToolkit() { Destroy(); }
+
+void QtAppToolkit::Initialize() {
+  FApp = new QApplication(FArgc, FArgv);
+  QApplication::setApplicationName(QStringLiteral("Quendrick"));
+}
+
+void QtAppToolkit::SetMainFormOnTaskBar(bool) {
+  // A top-level Qt window always owns its task-bar entry: nothing to set.
+}
+
+IForm1View& QtAppToolkit::CreateMainView() {
+  FView = new QtForm1View();
+  return *FView;
+}
+
+void QtAppToolkit::BindMainForm(TForm1& Form) { FView->Bind(Form); }
+
+int QtAppToolkit::Run() {
+  FView->show();
+  return QApplication::exec();
+}
+
+void QtAppToolkit::Destroy() {
+  delete FView;
+  FView = nullptr;
+  delete FApp;
+  FApp = nullptr;
+}
+
+bool QtDisplayAvailable(std::string& Reason) {
+  const char* Platform = std::getenv("QT_QPA_PLATFORM");
+  if (Platform && *Platform) return true;
+  const char* Wayland = std::getenv("WAYLAND_DISPLAY");
+  if (Wayland && *Wayland) return true;
+  const char* Display = std::getenv("DISPLAY");
+  if (!Display || !*Display) {
+    Reason = "no display: DISPLAY is not set";
+    return false;
+  }
+  xcb_connection_t* C = xcb_connect(nullptr, nullptr);
+  const bool Ok = C && xcb_connection_has_error(C) == 0;
+  if (C) xcb_disconnect(C);
+  if (!Ok) Reason = std::string("no display: cannot connect to the X display ") + Display;
+  return Ok;
+}

@@ -1,0 +1,37 @@
+// The Linux utility: the entry sequence with the Qt toolkit. Without a display it prints what
+// the window would show instead.
+#include "EntrySequence.h"
+#include "Runtime/SysExcept.h"
+#include "Runtime/SysString.h"
+#include "Startup.h"
+#include "WinLib/WinFileManage.h"
+#include "qt/QtForm1View.h"
+
+#include <cstdio>
+
+namespace {
+
+int RunWithoutDisplay(const std::string& Reason) {
+  StartLibrary();
+  String Body = ComposeMailBody(WinFileManager->CurrentUserName(), WinFileManager->GetHDDSerialNumber01(u'C', true));
+  StopLibrary();
+  for (char16_t& c : Body)
+    if (c == u'\r') c = u'\n';
+  std::printf("%s\n", ToUtf8(Body).c_str());
+  std::fprintf(stderr, "Quendrick: %s; the user name and identifier are printed instead.\n", Reason.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    std::string Reason;
+    if (!QtDisplayAvailable(Reason)) return RunWithoutDisplay(Reason);
+    QtAppToolkit Toolkit(argc, argv);
+    return RunEntrySequence(Toolkit);
+  } catch (const Exception& E) {
+    std::fprintf(stderr, "Quendrick: %s: %s\n", ToUtf8(E.ClassName()).c_str(), E.what());
+    return 1;
+  }
+}
