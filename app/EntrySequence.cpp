@@ -1,5 +1,6 @@
 #include "EntrySequence.h"
 
+#include "AppStartup.h"
 #include "Startup.h"
 
 #include <cstdlib>
@@ -12,7 +13,7 @@ bool DeviceInfoRequested() {
 }
 
 int RunEntrySequence(IAppToolkit& Toolkit) {
-  StartLibrary();
+  StartLibrary(AppStartupRows());
   int ExitCode = 0;
   try {
     Toolkit.Initialize();
@@ -24,13 +25,13 @@ int RunEntrySequence(IAppToolkit& Toolkit) {
     Form->FormCreate(Form.get());
     if (DeviceInfoRequested()) Form->RevealDeviceInfo();
     ExitCode = Toolkit.Run();
-    StopLibrary();
+    StopLibrary(AppStartupRows());
     Form1 = nullptr;
     Form.reset();
     Toolkit.Destroy();
   } catch (...) {
     Form1 = nullptr;
-    StopLibrary();
+    StopLibrary(AppStartupRows());
     throw;
   }
   return ExitCode;

@@ -44,6 +44,13 @@ String ComposeMailBody(const String& UserName, const String& HddSn) {
   return Format(u"User Name : %s,%s", {UserName, u"\r"}) + Format(u"HDD Sn : %s", {HddSn});
 }
 
+namespace {
+
+// The toolkit's information box, centred on the screen, with one OK button.
+void ShowInformation(const String& Text) { MessageDlg(Text, mtInformation, mbOK, 0); }
+
+}  // namespace
+
 TForm1Services DefaultForm1Services() {
   TForm1Services S;
   S.GetHDDSerialNumber01 = [](char16_t Drive, bool Attach) { return WinFileManager->GetHDDSerialNumber01(Drive, Attach); };
@@ -93,9 +100,9 @@ void TForm1::btnDeviceInfoClick(void*) {
     if (ComReady) FServices.ComUninitialize();
     Strs->Clear();
   } catch (const EOleException& E) {
-    FView.ShowInformation(Format(u"EOleException %s %x", {E.Message(), E.ErrorCode()}));
+    ShowInformation(Format(u"EOleException %s %x", {E.Message(), E.ErrorCode()}));
   } catch (const Exception& E) {
-    FView.ShowInformation(E.ClassName() + u":" + E.Message());
+    ShowInformation(E.ClassName() + u":" + E.Message());
   }
 }
 

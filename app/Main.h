@@ -7,6 +7,7 @@
 
 #include "Runtime/Classes.h"
 #include "Runtime/SysTypes.h"
+#include "Toolkit/Dialogs.h"
 
 #include <array>
 #include <functional>
@@ -17,15 +18,12 @@ constexpr int32_t Form1ControlCount = 8;
 
 enum TControlKind : uint8_t { ckLabel, ckEdit, ckButton, ckMemo };
 
-// Anchors: the sides of the client area a control keeps its distance to.
-enum TAnchor : uint8_t { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
-
 struct TControlSpec {
   TForm1Control Control;
   const char16_t* Name;
   TControlKind Kind;
   int32_t Left, Top, Width, Height;
-  uint8_t Anchors;
+  TAnchors Anchors;
   const char16_t* Caption;  // or the initial text
   bool ReadOnly;
 };
@@ -66,8 +64,6 @@ public:
   virtual void AppendMemoLine(const String& Line) = 0;
   virtual int32_t OuterHeight() const = 0;
   virtual void SetOuterHeight(int32_t Height) = 0;
-  // The toolkit's information box, centred on the screen, with one OK button.
-  virtual void ShowInformation(const String& Text) = 0;
 };
 
 // The services the window calls; the defaults reach WinFileManager and the mail helper.

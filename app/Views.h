@@ -5,3 +5,14 @@
 void InitViewToolkit(int& argc, char** argv);
 // Takes the toolkit's dialogs away again (back to the headless ones) and ends the application object.
 void DoneViewToolkit();
+
+#include "EntrySequence.h"
+
+#include <memory>
+#include <string>
+
+// The toolkit side of the entry sequence for this build.
+std::unique_ptr<IAppToolkit> CreateAppToolkit(int& argc, char** argv);
+
+// Whether the toolkit can open a display; Reason says why not.
+bool DisplayAvailable(std::string& Reason);

@@ -1,19 +1,20 @@
 #include "qt/QtForm1View.h"
 
 #include "Runtime/SysString.h"
+#include "Views.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -59,13 +60,11 @@ QtForm1View::QtForm1View() {
 
 void QtForm1View::Bind(TForm1& Form) {
   FForm = &Form;
-  auto Click = [this](TForm1Control C, void (TForm1::*Handler)(void*)) {
-    connect(static_cast<QPushButton*>(FControls[C]), &QPushButton::clicked, this,
-            [this, C, Handler] { (FForm->*Handler)(FControls[C]); });
-  };
-  Click(btnGetInfo, &TForm1::btnGetInfoClick);
-  Click(btnEmailTo, &TForm1::btnEmailToClick);
-  Click(btnDeviceInfo, &TForm1::btnDeviceInfoClick);
+  auto Button = [this](TForm1Control C) { return static_cast<QPushButton*>(FControls[C]); };
+  connect(Button(btnGetInfo), &QPushButton::clicked, this, [this] { FForm->btnGetInfoClick(FControls[btnGetInfo]); });
+  connect(Button(btnEmailTo), &QPushButton::clicked, this, [this] { FForm->btnEmailToClick(FControls[btnEmailTo]); });
+  connect(Button(btnDeviceInfo), &QPushButton::clicked, this,
+          [this] { FForm->btnDeviceInfoClick(FControls[btnDeviceInfo]); });
   // Support staff reach the hidden command from the keyboard.
   auto* Shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), this);
   connect(Shortcut, &QShortcut::activated, this, [this] { FForm->btnDeviceInfoClick(FControls[btnDeviceInfo]); });
@@ -98,11 +97,6 @@ void QtForm1View::SetOuterHeight(int32_t Height) {
   resize(width(), Height - Frame);
 }
 
-void QtForm1View::ShowInformation(const String& Text) {
-  QMessageBox Box(QMessageBox::Information, QApplication::applicationName(), ToQ(Text), QMessageBox::Ok);
-  Box.exec();  // no parent: centred on the screen
-}
-
 void QtForm1View::resizeEvent(QResizeEvent* Event) {
   QWidget::resizeEvent(Event);
   PlaceControls();
@@ -119,6 +113,8 @@ void QtForm1View::showEvent(QShowEvent* Event) {
 void QtForm1View::PlaceControls() {
   for (const TControlSpec& S : Form1Controls) {
     TControlRect R = AnchoredRect(S, width(), height());
+    // Labels size themselves to their text, so a face wider than Tahoma cuts nothing off.
+    if (S.Kind == ckLabel) R.Width = std::max(R.Width, FControls[S.Control]->sizeHint().width());
     FControls[S.Control]->setGeometry(R.Left, R.Top, R.Width, R.Height);
   }
 }
@@ -128,8 +124,8 @@ void QtForm1View::PlaceControls() {
 QtAppToolkit::~QtAppToolkit() { Destroy(); }
 
 void QtAppToolkit::Initialize() {
-  FApp = new QApplication(FArgc, FArgv);
-  QApplication::setApplicationName(QStringLiteral("Quendrick"));
+  InitViewToolkit(FArgc, FArgv);
+  FInitialized = true;
 }
 
 void QtAppToolkit::SetMainFormOnTaskBar(bool) {
@@ -151,11 +147,17 @@ int QtAppToolkit::Run() {
 void QtAppToolkit::Destroy() {
   delete FView;
   FView = nullptr;
-  delete FApp;
-  FApp = nullptr;
+  if (FInitialized) DoneViewToolkit();
+  FInitialized = false;
 }
 
-bool QtDisplayAvailable(std::string& Reason) {
+std::unique_ptr<IAppToolkit> CreateAppToolkit(int& argc, char** argv) {
+  return std::make_unique<QtAppToolkit>(argc, argv);
+}
+
+// A Qt platform chosen in the environment, a Wayland display, or an X display that accepts a
+// connection.
+bool DisplayAvailable(std::string& Reason) {
   const char* Platform = std::getenv("QT_QPA_PLATFORM");
   if (Platform && *Platform) return true;
   const char* Wayland = std::getenv("WAYLAND_DISPLAY");

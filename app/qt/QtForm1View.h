@@ -26,7 +26,6 @@ public:
   void AppendMemoLine(const String& Line) override;
   int32_t OuterHeight() const override;
   void SetOuterHeight(int32_t Height) override;
-  void ShowInformation(const String& Text) override;
 
 protected:
   void resizeEvent(QResizeEvent* Event) override;
@@ -56,10 +55,6 @@ public:
 private:
   int& FArgc;
   char** FArgv;
-  class QApplication* FApp = nullptr;
   QtForm1View* FView = nullptr;
+  bool FInitialized = false;
 };
-
-// Whether a display can be opened: a Qt platform chosen in the environment, a Wayland
-// display, or an X display that accepts a connection.
-bool QtDisplayAvailable(std::string& Reason);

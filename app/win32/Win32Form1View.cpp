@@ -1,5 +1,7 @@
 #include "win32/Win32Form1View.h"
 
+#include "Views.h"
+
 #include <commctrl.h>
 
 namespace {
@@ -170,16 +172,12 @@ void Win32Form1View::SetOuterHeight(int32_t Height) {
   SetWindowPos(FWnd, nullptr, 0, 0, R.right - R.left, Height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Win32Form1View::ShowInformation(const String& Text) {
-  // No owner: the box is centred on the screen.
-  MessageBoxW(nullptr, W(Text), L"Quendrick", MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
-}
-
 // ---- the toolkit side of the entry sequence ----
 
 void Win32AppToolkit::Initialize() {
-  INITCOMMONCONTROLSEX Icc{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&Icc);
+  int Argc = 0;
+  InitViewToolkit(Argc, nullptr);
+  FInitialized = true;
 }
 
 void Win32AppToolkit::SetMainFormOnTaskBar(bool Value) { FOnTaskBar = Value; }
@@ -207,4 +205,10 @@ int Win32AppToolkit::Run() {
 void Win32AppToolkit::Destroy() {
   delete FView;
   FView = nullptr;
+  if (FInitialized) DoneViewToolkit();
+  FInitialized = false;
 }
+
+std::unique_ptr<IAppToolkit> CreateAppToolkit(int&, char**) { return std::make_unique<Win32AppToolkit>(); }
+
+bool DisplayAvailable(std::string&) { return true; }  // a Windows session always has its desktop

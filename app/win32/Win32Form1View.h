@@ -30,7 +30,6 @@ public:
   void AppendMemoLine(const String& Line) override;
   int32_t OuterHeight() const override;
   void SetOuterHeight(int32_t Height) override;
-  void ShowInformation(const String& Text) override;
 
 private:
   HWND FWnd = nullptr;
@@ -58,4 +57,5 @@ public:
 private:
   Win32Form1View* FView = nullptr;
   bool FOnTaskBar = false;
+  bool FInitialized = false;
 };

@@ -1,0 +1,127 @@
+// The Win32 main window under a real window system (Wine in the tests): the controls as
+// designed, both fields filled once the window shows, the buttons answering clicks.
+#include "Main.h"
+#include "Runtime/SysString.h"
+#include "win32/Win32Form1View.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
+
+namespace {
+
+void PumpMessages() {
+  MSG Msg;
+  while (PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&Msg);
+    DispatchMessageW(&Msg);
+  }
+}
+
+String TextOf(HWND Wnd) {
+  wchar_t Buf[512] = {};
+  int n = GetWindowTextW(Wnd, Buf, 512);
+  return String(reinterpret_cast<const char16_t*>(Buf), size_t(n));
+}
+
+String ClassOf(HWND Wnd) {
+  wchar_t Buf[64] = {};
+  int n = GetClassNameW(Wnd, Buf, 64);
+  return UpperCase(String(reinterpret_cast<const char16_t*>(Buf), size_t(n)));
+}
+
+// The window's picture as a 24-bit BMP file.
+void SaveScreenshot(HWND Wnd, const char* Path) {
+  RECT R;
+  GetWindowRect(Wnd, &R);
+  const int W = R.right - R.left, H = R.bottom - R.top;
+  HDC Screen = GetDC(nullptr);
+  HDC Mem = CreateCompatibleDC(Screen);
+  HBITMAP Bmp = CreateCompatibleBitmap(Screen, W, H);
+  HGDIOBJ Old = SelectObject(Mem, Bmp);
+  PrintWindow(Wnd, Mem, 0);
+  BITMAPINFOHEADER Bi{sizeof(BITMAPINFOHEADER), W, H, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  const int Stride = ((W * 3 + 3) / 4) * 4;
+  std::vector<char> Pixels(size_t(Stride) * size_t(H));
+  GetDIBits(Mem, Bmp, 0, UINT(H), Pixels.data(), reinterpret_cast<BITMAPINFO*>(&Bi), DIB_RGB_COLORS);
+  BITMAPFILEHEADER Bf{0x4D42, DWORD(sizeof(BITMAPFILEHEADER) + sizeof Bi + Pixels.size()), 0, 0,
+                      DWORD(sizeof(BITMAPFILEHEADER) + sizeof Bi)};
+  std::ofstream F(Path, std::ios::binary);
+  F.write(reinterpret_cast<const char*>(&Bf), sizeof Bf);
+  F.write(reinterpret_cast<const char*>(&Bi), sizeof Bi);
+  F.write(Pixels.data(), std::streamsize(Pixels.size()));
+  SelectObject(Mem, Old);
+  DeleteObject(Bmp);
+  DeleteDC(Mem);
+  ReleaseDC(nullptr, Screen);
+}
+
+}  // namespace
+
+TEST(Win32Form1View, TheWindowAsDesignedFilledWhenShownAndClickable) {
+  Win32Form1View View;
+  std::vector<String> Bodies;
+  TForm1Services S;
+  S.GetHDDSerialNumber01 = [](char16_t, bool) { return String(u"0A1B2C3D_169552957"); };
+  S.CurrentUserName = [] { return String(u"alice"); };
+  S.GetWin32_VolumeInfo = [](TStringList* L) {
+    L->Clear();
+    L->Add(u"Description     Local Fixed Disk");
+    L->Add(u"Name            C:\\");
+    return LongBool(true);
+  };
+  S.SendEmail = [&](const String&, const String&, const String&, const String&, const String&, const String& Body,
+                    const String&, bool) {
+    Bodies.push_back(Body);
+    return int32_t(0);
+  };
+  S.ComInitialize = [] { return true; };
+  S.ComUninitialize = [] {};
+  TForm1 Form(View, S);
+  View.Bind(Form);
+  Form.FormCreate(&View);
+
+  EXPECT_EQ(TextOf(View.Handle()), u"Form1");
+  RECT Client;
+  GetClientRect(View.Handle(), &Client);
+  EXPECT_EQ(Client.right - Client.left, 518);
+  EXPECT_EQ(Client.bottom - Client.top, 126);
+  const char16_t* Classes[] = {u"STATIC", u"STATIC", u"EDIT", u"EDIT", u"BUTTON", u"BUTTON", u"BUTTON", u"EDIT"};
+  for (const TControlSpec& Spec : Form1Controls) {
+    HWND C = View.Control(Spec.Control);
+    ASSERT_NE(C, nullptr);
+    EXPECT_EQ(ClassOf(C), Classes[Spec.Control]) << ToUtf8(Spec.Name);
+    RECT R;
+    GetWindowRect(C, &R);
+    MapWindowPoints(HWND_DESKTOP, View.Handle(), reinterpret_cast<POINT*>(&R), 2);
+    EXPECT_EQ((std::array{R.left, R.top, R.right - R.left, R.bottom - R.top}),
+              (std::array<LONG, 4>{Spec.Left, Spec.Top, Spec.Width, Spec.Height}))
+        << ToUtf8(Spec.Name);
+    if (Spec.Kind != ckEdit) EXPECT_EQ(TextOf(C), Spec.Caption) << ToUtf8(Spec.Name);
+    if (Spec.Kind == ckEdit) EXPECT_NE(GetWindowLongW(C, GWL_STYLE) & ES_READONLY, 0) << ToUtf8(Spec.Name);
+  }
+  EXPECT_FALSE(IsWindowVisible(View.Control(btnDeviceInfo)));
+
+  ShowWindow(View.Handle(), SW_SHOWNORMAL);
+  UpdateWindow(View.Handle());
+  PumpMessages();
+  EXPECT_EQ(TextOf(View.Control(edUserName)), u"alice");  // filled without a click
+  EXPECT_EQ(TextOf(View.Control(edHddSn)), u"0A1B2C3D_169552957");
+  SaveScreenshot(View.Handle(), "Form1-win32.bmp");
+
+  SendMessageW(View.Control(btnEmailTo), BM_CLICK, 0, 0);
+  PumpMessages();
+  ASSERT_EQ(Bodies.size(), 1u);
+  EXPECT_EQ(Bodies[0], u"User Name : alice,\rHDD Sn : 0A1B2C3D_169552957");
+
+  Form.btnDeviceInfoClick(&View);
+  PumpMessages();
+  EXPECT_EQ(TextOf(View.Control(Memo1)), u"Description     Local Fixed Disk\r\nName            C:\\");
+  EXPECT_EQ(View.OuterHeight(), Form1DeviceInfoHeight);
+  RECT Memo;
+  GetWindowRect(View.Control(Memo1), &Memo);
+  EXPECT_GT(Memo.bottom - Memo.top, 0);
+}
