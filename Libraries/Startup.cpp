@@ -1,12 +1,16 @@
 #include "Startup.h"
 
+#include "UtilityLib/StringManage.h"
+
 #include <array>
 
 namespace {
 
 // One row per module, in the order the modules rely on one another: a module may use every
 // module above it from its start step. Modules add their row here as they join the library.
-std::array<TModuleStartupRow, 0> Rows{};
+std::array Rows{
+    TModuleStartupRow{u"StringManage", StringManageStart, StringManageStop},  // 10
+};
 
 }  // namespace
 

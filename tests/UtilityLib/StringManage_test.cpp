@@ -1,0 +1,2 @@
+#include "UtilityLib/StringManage.h"
+#include <gtest/gtest.h>
