@@ -380,11 +380,14 @@ void TStringManager::StringToDecimal_LeadZeroOmitted(const String& sVal, int32_t
 }
 
 void TStringManager::StringToDecimal_TailZeroOmitted(const String& sVal, int32_t M, int32_t N, double& fVal) const {
+  int32_t v;
+  if (!TryStrToInt(sVal, v)) return;  // not a number: an empty text is not read as zero
   String Digits = sVal;
   const size_t SignLen = (!Digits.empty() && IsSign(Digits[0])) ? 1 : 0;
-  const int64_t Wanted = int64_t(M) + N;
-  if (Wanted > 0 && int64_t(Digits.size() - SignLen) < Wanted) Digits.append(size_t(Wanted) - (Digits.size() - SignLen), u'0');
-  int32_t v;
+  // Past 64 digits a padded text with any non-zero digit is beyond 32 bits anyway; the cap keeps
+  // an absurd M + N from asking for a huge text.
+  const int64_t Wanted = std::min<int64_t>(int64_t(M) + N, 64);
+  if (int64_t(Digits.size() - SignLen) < Wanted) Digits.append(size_t(Wanted) - (Digits.size() - SignLen), u'0');
   if (TryStrToInt(Digits, v)) fVal = double(static_cast<long double>(v) / PowerOfTen(N));
 }
 
