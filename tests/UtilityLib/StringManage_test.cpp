@@ -518,6 +518,7 @@ TEST(StringManagerCodePage, ChineseTextRoundTripsThrough936And950) {
 
 TEST(StringManagerCodePage, MissingCharactersAndUnknownCodePages) {
   EXPECT_EQ(SM().UnicodeDecode(u"a\u56FDb", 1252), "a?b");  // the code page's default character
+  EXPECT_EQ(SM().UnicodeDecode(u"a\U0001F600b", 936), "a??b");  // one per UTF-16 unit
   EXPECT_EQ(SM().UnicodeDecode(u"abc", 12345), "");         // a code page the machine cannot convert
   EXPECT_EQ(SM().UnicodeEncode("abc", 12345), u"");
   EXPECT_EQ(SM().UnicodeDecode(u"", 936), "");

@@ -5,6 +5,7 @@
 #include <MarisaDict.hpp>
 #include <Lexicon.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -87,43 +88,32 @@ private:
   iconv_t FCd;
 };
 
-// Runs the conversion to the end. A sequence iconv rejects is replaced by Replacement and
-// skipped by SkipUnit bytes (or by a whole surrogate pair when the input is UTF-16).
+// Runs the conversion to the end. A unit iconv rejects is replaced by Replacement and skipped by
+// SkipUnit bytes. From UTF-16 that is one code unit, so a character outside the basic plane that
+// the code page lacks gives two default characters, as WideCharToMultiByte writes it.
 bool RunIconv(TIconv& Cd, const char* In, size_t InLen, std::string& Out, std::string_view Replacement,
-              size_t SkipUnit, bool InputIsUtf16) {
+              size_t SkipUnit) {
   Out.clear();
   std::vector<char> Buf(InLen * 4 + 16);
-  char* Src = const_cast<char*>(In);  // iconv's signature, the input is not written
+  char* Src = const_cast<char*>(In);  // iconv's signature; the input is not written
   size_t SrcLeft = InLen;
-  for (;;) {
+  auto Convert = [&](char** From, size_t* FromLeft) {
     char* Dst = Buf.data();
     size_t DstLeft = Buf.size();
-    size_t r = iconv(Cd.Get(), SrcLeft ? &Src : nullptr, &SrcLeft, &Dst, &DstLeft);
+    size_t r = iconv(Cd.Get(), From, FromLeft, &Dst, &DstLeft);
     Out.append(Buf.data(), Buf.size() - DstLeft);
-    if (r != size_t(-1)) {
-      if (SrcLeft == 0) {
-        // Flush the shift state of stateful encodings.
-        Dst = Buf.data();
-        DstLeft = Buf.size();
-        iconv(Cd.Get(), nullptr, nullptr, &Dst, &DstLeft);
-        Out.append(Buf.data(), Buf.size() - DstLeft);
-        return true;
-      }
-      continue;
-    }
-    if (errno == E2BIG) continue;
+    return r;
+  };
+  while (SrcLeft > 0) {
+    if (Convert(&Src, &SrcLeft) != size_t(-1) || errno == E2BIG) continue;
     if (errno != EILSEQ && errno != EINVAL) return false;
     Out.append(Replacement);
-    size_t Skip = SkipUnit;
-    if (InputIsUtf16 && SrcLeft >= 4) {
-      auto Unit = [&](size_t i) { return uint16_t(uint8_t(Src[i]) | (uint8_t(Src[i + 1]) << 8)); };
-      if (Unit(0) >= 0xD800 && Unit(0) <= 0xDBFF && Unit(2) >= 0xDC00 && Unit(2) <= 0xDFFF) Skip = 4;
-    }
-    if (Skip > SrcLeft) Skip = SrcLeft;
+    const size_t Skip = std::min(SkipUnit, SrcLeft);
     Src += Skip;
     SrcLeft -= Skip;
-    if (SrcLeft == 0) return true;
   }
+  Convert(nullptr, nullptr);  // the closing shift sequence of stateful encodings
+  return true;
 }
 
 // ---- Chinese script mapping through OpenCC's character dictionaries ---------------------------
@@ -229,7 +219,7 @@ bool CodePageToText(std::string_view Bytes, uint32_t CodePage, String& Text) {
   if (!Cd.Ok()) return false;
   if (Bytes.empty()) return true;
   std::string Out;
-  if (!RunIconv(Cd, Bytes.data(), Bytes.size(), Out, "\xFD\xFF", 1, false)) return false;
+  if (!RunIconv(Cd, Bytes.data(), Bytes.size(), Out, "\xFD\xFF", 1)) return false;
   Text.resize(Out.size() / 2);
   for (size_t i = 0; i < Text.size(); ++i)
     Text[i] = char16_t(uint8_t(Out[2 * i]) | (uint8_t(Out[2 * i + 1]) << 8));
@@ -251,7 +241,7 @@ bool TextToCodePage(std::u16string_view Text, uint32_t CodePage, AnsiString& Byt
     In[2 * i] = char(Text[i] & 0xFF);
     In[2 * i + 1] = char(Text[i] >> 8);
   }
-  return RunIconv(Cd, In.data(), In.size(), Bytes, "?", 2, true);
+  return RunIconv(Cd, In.data(), In.size(), Bytes, "?", 2);
 }
 
 bool MapChineseScript(std::u16string_view Text, TChineseScript Target, String& Mapped) {

@@ -7,6 +7,10 @@
 
 namespace {
 
+// A real code page, or one of the pseudo pages CP_ACP, CP_OEMCP, CP_MACCP and CP_THREAD_ACP that
+// the conversion functions accept but IsValidCodePage does not.
+bool Convertible(uint32_t CodePage) { return CodePage <= CP_THREAD_ACP || IsValidCodePage(CodePage); }
+
 const wchar_t* Wide(std::u16string_view S) { return reinterpret_cast<const wchar_t*>(S.data()); }
 
 bool LocaleMap(std::u16string_view Text, DWORD Flags, String& Mapped) {
@@ -32,7 +36,7 @@ uint32_t SystemAnsiCodePage() { return GetACP(); }
 
 bool CodePageToText(std::string_view Bytes, uint32_t CodePage, String& Text) {
   Text.clear();
-  if (!IsValidCodePage(CodePage) && CodePage != CP_ACP && CodePage != CP_THREAD_ACP) return false;
+  if (!Convertible(CodePage)) return false;
   if (Bytes.empty()) return true;
   if (Bytes.size() > size_t(INT_MAX)) return false;
   int n = MultiByteToWideChar(CodePage, 0, Bytes.data(), int(Bytes.size()), nullptr, 0);
@@ -49,7 +53,7 @@ bool CodePageToText(std::string_view Bytes, uint32_t CodePage, String& Text) {
 
 bool TextToCodePage(std::u16string_view Text, uint32_t CodePage, AnsiString& Bytes) {
   Bytes.clear();
-  if (!IsValidCodePage(CodePage) && CodePage != CP_ACP && CodePage != CP_THREAD_ACP) return false;
+  if (!Convertible(CodePage)) return false;
   if (Text.empty()) return true;
   if (Text.size() > size_t(INT_MAX)) return false;
   int n = WideCharToMultiByte(CodePage, 0, Wide(Text), int(Text.size()), nullptr, 0, nullptr, nullptr);
