@@ -183,19 +183,17 @@ uint32_t SystemAnsiCodePage() {
   // The character set of the locale the environment asks for (LC_ALL, LC_CTYPE, LANG), read
   // without changing the process's own locale.
   static const uint32_t CodePage = [] {
-    const char* Codeset = nullptr;
     std::string Name;
     if (locale_t Loc = newlocale(LC_CTYPE_MASK, "", locale_t(0))) {
       Name = nl_langinfo_l(CODESET, Loc);
       freelocale(Loc);
     } else {
-      Codeset = nl_langinfo(CODESET);
-      Name = Codeset ? Codeset : "";
+      Name = nl_langinfo(CODESET);  // the environment names no usable locale: the current one
     }
     for (char& c : Name) c = char(std::toupper(uint8_t(c)));
     for (const auto& n : CodesetNumbers)
       if (Name == n.Codeset) return n.CodePage;
-    if (Name.rfind("CP", 0) == 0 && Name.size() > 2) {
+    if (Name.rfind("CP", 0) == 0 && Name.size() > 2 && Name.size() <= 7) {
       uint32_t v = 0;
       for (size_t i = 2; i < Name.size(); ++i) {
         if (Name[i] < '0' || Name[i] > '9') return CodePageUtf8;
