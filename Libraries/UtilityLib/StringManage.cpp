@@ -477,32 +477,7 @@ AnsiString TStringManager::Utf8Encode(const String& WS) const {
   // RFC 3629: a surrogate pair is one four-byte character; an unpaired surrogate has no UTF-8
   // form, and the whole conversion fails.
   AnsiString Out;
-  if (WS.empty()) return Out;
-  Out.reserve(WS.size() * 3 + 1);
-  for (size_t i = 0; i < WS.size(); ++i) {
-    char32_t c = WS[i];
-    if (c >= 0xD800 && c <= 0xDFFF) {
-      if (c > 0xDBFF || i + 1 >= WS.size() || WS[i + 1] < 0xDC00 || WS[i + 1] > 0xDFFF) return {};
-      c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(WS[i + 1]) - 0xDC00);
-      ++i;
-    }
-    if (c < 0x80) {
-      Out += char(c);
-    } else if (c < 0x800) {
-      Out += char(0xC0 | (c >> 6));
-      Out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      Out += char(0xE0 | (c >> 12));
-      Out += char(0x80 | ((c >> 6) & 0x3F));
-      Out += char(0x80 | (c & 0x3F));
-    } else {
-      Out += char(0xF0 | (c >> 18));
-      Out += char(0x80 | ((c >> 12) & 0x3F));
-      Out += char(0x80 | ((c >> 6) & 0x3F));
-      Out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return Out;
+  return TryToUtf8Strict(WS, Out) ? Out : AnsiString();
 }
 
 // ---- start-up ----------------------------------------------------------------------------------

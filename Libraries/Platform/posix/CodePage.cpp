@@ -167,16 +167,6 @@ const TChineseMaps& ChineseMaps() {
   return Maps;
 }
 
-void AppendCodePoint(String& S, char32_t C) {
-  if (C < 0x10000) {
-    S += char16_t(C);
-  } else {
-    C -= 0x10000;
-    S += char16_t(0xD800 + (C >> 10));
-    S += char16_t(0xDC00 + (C & 0x3FF));
-  }
-}
-
 }  // namespace
 
 uint32_t SystemAnsiCodePage() {
