@@ -1,12 +1,20 @@
 #include "Startup.h"
 
+#include "Math2dLib/M2dGVariable.h"
+#include "Math2dLib/M2dUnitSwitch.h"
+#include "UtilityLib/MsgVocabulary.h"
+
 #include <array>
 
 namespace {
 
 // One row per module, in the order the modules rely on one another: a module may use every
 // module above it from its start step. Modules add their row here as they join the library.
-std::array<TModuleStartupRow, 0> Rows{};
+TModuleStartupRow Rows[] = {
+    {u"M2dGVariable", StartM2dGVariable, StopM2dGVariable},
+    {u"MsgVocabulary", StartMsgVocabulary, StopMsgVocabulary},
+    {u"M2dUnitSwitch", StartM2dUnitSwitch, StopM2dUnitSwitch},
+};
 
 }  // namespace
 

@@ -1,0 +1,83 @@
+// Start-up of the library (the geometry globals size a 2,000,000-point scratch array) and the
+// resident memory it leaves behind, beside a plainly value-initialised array of the same size;
+// and the small geometry helpers that run in inner loops.
+#include "Math2dLib/M2dGVariable.h"
+#include "Math2dLib/M2dUnitSwitch.h"
+#include "Startup.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Resident memory of this process in MiB (the benchmarks run natively on Linux only).
+double ResidentMiB() {
+  long Pages = 0, Resident = 0;
+  if (FILE* F = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(F, "%ld %ld", &Pages, &Resident) != 2) Resident = 0;
+    std::fclose(F);
+  }
+  return double(Resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void BM_StartLibrary(benchmark::State& State) {
+  double Before = 0, After = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    Before = ResidentMiB();
+    State.ResumeTiming();
+    StartLibrary();
+    State.PauseTiming();
+    After = ResidentMiB();
+    benchmark::DoNotOptimize(M2dTempFPoints.data());
+    StopLibrary();
+    State.ResumeTiming();
+  }
+  State.counters["RSS_after_MiB"] = After;
+  State.counters["RSS_growth_MiB"] = After - Before;
+}
+BENCHMARK(BM_StartLibrary)->Unit(benchmark::kMicrosecond);
+
+// The yardstick: the same 2,000,000 points in a vector that writes its zeros.
+void BM_PlainVectorOf2MPoints(benchmark::State& State) {
+  double Before = 0, After = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    Before = ResidentMiB();
+    State.ResumeTiming();
+    std::vector<TFPoint> V(M2dTempFPointCount);
+    benchmark::DoNotOptimize(V.data());
+    State.PauseTiming();
+    After = ResidentMiB();
+    State.ResumeTiming();
+  }
+  State.counters["RSS_growth_MiB"] = After - Before;
+}
+BENCHMARK(BM_PlainVectorOf2MPoints)->Unit(benchmark::kMicrosecond);
+
+void BM_QuickRotateXY(benchmark::State& State) {
+  StartLibrary();
+  int32_t Deg = 0;
+  for (auto _ : State) {
+    benchmark::DoNotOptimize(QuickRotateXY(100, -50, 1234, 5678, Deg));
+    Deg = (Deg + 7) % 360;
+  }
+  StopLibrary();
+}
+BENCHMARK(BM_QuickRotateXY);
+
+void BM_UnitSwitchInchToUM(benchmark::State& State) {
+  StartLibrary();
+  double V = 1.0;
+  for (auto _ : State) {
+    benchmark::DoNotOptimize(M2dUnitSwitcher->UnitSwitchFromA2B(V, uInch, uUM));
+    V += 0.001;
+  }
+  StopLibrary();
+}
+BENCHMARK(BM_UnitSwitchInchToUM);
+
+}  // namespace
