@@ -23,21 +23,39 @@ double ResidentMiB() {
   return double(Resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-void BM_StartLibrary(benchmark::State& State) {
-  double Before = 0, After = 0;
-  for (auto _ : State) {
-    State.PauseTiming();
-    Before = ResidentMiB();
-    State.ResumeTiming();
+// The resident memory around the first start of the library in this process, and after every
+// point of the scratch array has been written once (which is what the lazily backed array saves
+// until some operation needs it).
+struct TFirstStart {
+  double Before = 0, AfterStart = 0, AfterTouch = 0;
+};
+
+const TFirstStart& FirstStart() {
+  static const TFirstStart M = [] {
+    TFirstStart R;
+    R.Before = ResidentMiB();
     StartLibrary();
-    State.PauseTiming();
-    After = ResidentMiB();
+    R.AfterStart = ResidentMiB();
+    for (TFPoint& P : M2dTempFPoints) P = {1, 1};
+    R.AfterTouch = ResidentMiB();
+    StopLibrary();
+    return R;
+  }();
+  return M;
+}
+
+void BM_StartLibrary(benchmark::State& State) {
+  const TFirstStart& M = FirstStart();
+  for (auto _ : State) {
+    StartLibrary();
     benchmark::DoNotOptimize(M2dTempFPoints.data());
+    State.PauseTiming();
     StopLibrary();
     State.ResumeTiming();
   }
-  State.counters["RSS_after_MiB"] = After;
-  State.counters["RSS_growth_MiB"] = After - Before;
+  State.counters["RSS_before_MiB"] = M.Before;
+  State.counters["RSS_after_start_MiB"] = M.AfterStart;
+  State.counters["RSS_after_writing_all_MiB"] = M.AfterTouch;
 }
 BENCHMARK(BM_StartLibrary)->Unit(benchmark::kMicrosecond);
 

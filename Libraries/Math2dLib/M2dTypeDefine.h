@@ -11,11 +11,11 @@
 // is reached directly (Shape.cirRad, Line.sXY, Rect.LeftTop).
 #pragma once
 
+#include "Platform/ZeroedMemory.h"
 #include "Runtime/Classes.h"
 #include "Runtime/EnumSet.h"
 #include "Runtime/SysTypes.h"
 #include "Runtime/Types.h"
-#include "Runtime/ZeroedAllocator.h"
 
 #include <array>
 #include <cstddef>
