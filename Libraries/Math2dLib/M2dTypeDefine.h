@@ -321,7 +321,22 @@ struct TQuadTreeNode {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Items of pointer lists (the operation's suffix names the item kind)
+// Items of pointer lists
+//
+// Many operations take a TList of untyped pointers; the suffix of the operation's name says what
+// the items are, and the list owns them unless an allocate/dispose parameter says otherwise:
+//   _TFPointList, _PFPointList     heap TFPoint
+//   _TPointList                    heap TPoint
+//   _TRectList                     heap TRect
+//   _PFRectList                    heap TFRect
+//   _TFLinesList                   heap TFLine
+//   _TFLineArcList                 heap TFLineArc
+//   _TFLineArcListList, _TFPointListList   owned inner lists of the kind named
+//   _TEditShapeList                heap TEditShape
+//   _TVecPolygonsList              heap TVecPolygon (each owns its vertex list)
+//   _TXYSortList, _TXyTrekList, _TMinMaxSortList, _TArcList, _TObjGroupList   the records below
+//   _TIntList / _TIntIntList       32-bit integers kept in the pointer slots (as intptr_t) /
+//                                  owned inner integer lists
 
 // _TXYSortList: a point followed by caller data, all zero when created.
 struct TXYSort {
