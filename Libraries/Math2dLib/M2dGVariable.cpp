@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 
 const std::array<String, 6> ValueUnitNames{u"Inch", u"Mil", u"CM", u"MM", u"UM", u"NM"};
 const std::array<String, 2> AngleUnitNames{u"Degree", u"Radian"};
@@ -117,7 +118,11 @@ void StartM2dGVariable() {
   WM_DovoVized_SaveFile00 = RegisterNamedWindowMessage(u"WM_DovoVized_SaveFile00");
   // Sized, not filled: the points are zero and the pages stay untouched until first written.
   TDynFPoints().swap(M2dTempFPoints);
-  M2dTempFPoints.resize(M2dTempFPointCount);
+  try {
+    M2dTempFPoints.resize(M2dTempFPointCount);
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory(u"Out of memory: the geometry scratch array of 2,000,000 points");
+  }
   FillTrigTables();
   M2dProgramFilePath = ProgramFilePath();
 }
