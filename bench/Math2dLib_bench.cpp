@@ -59,20 +59,13 @@ void BM_StartLibrary(benchmark::State& State) {
 }
 BENCHMARK(BM_StartLibrary)->Unit(benchmark::kMicrosecond);
 
-// The yardstick: the same 2,000,000 points in a vector that writes its zeros.
+// The yardstick: the same 2,000,000 points in a vector that writes its zeros. (Its resident cost
+// is the "after writing all" figure above; the allocator keeps the pages between iterations.)
 void BM_PlainVectorOf2MPoints(benchmark::State& State) {
-  double Before = 0, After = 0;
   for (auto _ : State) {
-    State.PauseTiming();
-    Before = ResidentMiB();
-    State.ResumeTiming();
     std::vector<TFPoint> V(M2dTempFPointCount);
     benchmark::DoNotOptimize(V.data());
-    State.PauseTiming();
-    After = ResidentMiB();
-    State.ResumeTiming();
   }
-  State.counters["RSS_growth_MiB"] = After - Before;
 }
 BENCHMARK(BM_PlainVectorOf2MPoints)->Unit(benchmark::kMicrosecond);
 
