@@ -5,6 +5,7 @@
 #include "qt/QtDialogs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
