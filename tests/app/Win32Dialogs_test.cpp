@@ -97,3 +97,10 @@ TEST_F(Win32ListDialog, ANotSelectableListIsDisabled) {
   EXPECT_FALSE(Enabled);
   EXPECT_EQ(Index, -1);
 }
+
+TEST_F(Win32ListDialog, AConfirmationBoxAnswersWithTheButtonPressed) {
+  std::thread User = WhenShown(L"Quendrick", [](HWND Box, HWND) { PostMessageW(Box, WM_COMMAND, IDYES, 0); });
+  const TModalResult Result = MessageDlg(u"Go on?", mtConfirmation, mbYes | mbNo, 0);
+  User.join();
+  EXPECT_EQ(Result, mrYes);
+}
