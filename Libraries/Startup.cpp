@@ -1,5 +1,8 @@
 #include "Startup.h"
 
+#include "UtilityLib/StringManage.h"
+#include "WinLib/WinFileManage.h"
+
 #include <array>
 #include <exception>
 
@@ -7,7 +10,10 @@ namespace {
 
 // One row per module, in the order the modules rely on one another: a module may use every
 // module above it from its start step. Modules add their row here as they join the library.
-std::array<TModuleStartupRow, 0> Rows{};
+TModuleStartupRow Rows[] = {
+    {u"WinFileManage", WinFileManage_Start, WinFileManage_Stop},  // 2
+    {u"StringManage", StringManageStart, StringManageStop},        // 10
+};
 
 }  // namespace
 

@@ -1,0 +1,4 @@
+#include "Platform/Com.h"
+
+bool ComInitialize() { return true; }
+void ComUninitialize() {}
