@@ -7,6 +7,7 @@
 #include "WinLib/WinFileManage.h"
 
 #include <array>
+#include <exception>
 
 namespace {
 
@@ -27,3 +28,32 @@ void StartLibrary() { StartModules(Rows); }
 void StopLibrary() { StopModules(Rows); }
 
 std::span<const TModuleStartupRow> LibraryStartupRows() { return Rows; }
+
+void StartLibrary(std::span<TModuleStartupRow> AppRows) {
+  StartModules(Rows);
+  try {
+    StartModules(AppRows);
+  } catch (...) {
+    try {
+      StopModules(Rows);
+    } catch (...) {
+      // The start-up error is the one worth reporting.
+    }
+    throw;
+  }
+}
+
+void StopLibrary(std::span<TModuleStartupRow> AppRows) {
+  std::exception_ptr First;
+  try {
+    StopModules(AppRows);
+  } catch (...) {
+    First = std::current_exception();
+  }
+  try {
+    StopModules(Rows);
+  } catch (...) {
+    if (!First) First = std::current_exception();
+  }
+  if (First) std::rethrow_exception(First);
+}

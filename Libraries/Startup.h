@@ -10,5 +10,10 @@
 void StartLibrary();
 void StopLibrary();
 
+// The same with the application's own rows appended to the table: they start after every library
+// row and stop before them. The application passes the same rows to both.
+void StartLibrary(std::span<TModuleStartupRow> AppRows);
+void StopLibrary(std::span<TModuleStartupRow> AppRows);
+
 // The rows, in start-up order (for diagnostics and tests).
 std::span<const TModuleStartupRow> LibraryStartupRows();

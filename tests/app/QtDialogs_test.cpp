@@ -1,0 +1,129 @@
+// The Qt list dialog, driven as a user would: on the offscreen platform, without a display.
+#include "MscUtility.h"
+
+#include "Views.h"
+#include "qt/QtDialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class QtListDialog : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char Name[] = "AppTests";
+    static char* argv[] = {Name, nullptr};
+    if (!QApplication::instance()) App = new QApplication(argc, argv);
+  }
+  static void TearDownTestSuite() {
+    delete App;
+    App = nullptr;
+  }
+
+  // Runs Act on the dialog once it is up.
+  static void WhenShown(std::function<void(QDialog&, QListWidget&)> Act) {
+    QTimer::singleShot(0, [Act] {
+      auto* D = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(D, nullptr);
+      auto* List = D->findChild<QListWidget*>();
+      ASSERT_NE(List, nullptr);
+      Act(*D, *List);
+    });
+  }
+
+  static QPushButton* Button(QDialog& D, const char* Text) {
+    for (QPushButton* B : D.findChildren<QPushButton*>())
+      if (B->text() == QLatin1String(Text)) return B;
+    return nullptr;
+  }
+
+  static TStringList Items() {
+    TStringList L;
+    L.Add(u"alpha");
+    L.Add(u"b\u00e9ta");
+    L.Add(u"gamma");
+    return L;
+  }
+
+  static inline QApplication* App = nullptr;
+  TQtDialogs Dialogs;
+  TDialogToolkitScope Scope{Dialogs};
+};
+
+}  // namespace
+
+TEST_F(QtListDialog, ShowsTheFormAndReturnsTheChoiceOnOk) {
+  const TStringList L = Items();
+  int32_t Index = 1;
+  std::vector<bool> Selected;
+  WhenShown([](QDialog& D, QListWidget& List) {
+    EXPECT_EQ(D.width(), 314);
+    EXPECT_EQ(D.height(), 177);
+    EXPECT_EQ(List.geometry(), QRect(10, 10, 294, 107));
+    EXPECT_EQ(List.count(), 3);
+    EXPECT_EQ(List.item(1)->text(), QString::fromUtf8("b\xC3\xA9ta"));
+    EXPECT_EQ(List.currentRow(), 1);
+    EXPECT_TRUE(List.item(1)->isSelected());
+    QPushButton* Ok = Button(D, "OK");
+    ASSERT_NE(Ok, nullptr);
+    EXPECT_EQ(Ok->geometry(), QRect(50, 137, 75, 25));
+    List.setCurrentRow(2);
+    D.resize(400, 300);  // the list grows with the form, the buttons keep to their corners
+    EXPECT_EQ(List.geometry(), QRect(10, 10, 380, 230));
+    EXPECT_EQ(Button(D, "Cancel")->geometry(), QRect(275, 260, 75, 25));
+    Ok->click();
+  });
+  EXPECT_TRUE(bool(ChooseFromList(u"Pick one", &L, Index, Selected, false, true)));
+  EXPECT_EQ(Index, 2);
+  EXPECT_EQ(Selected, (std::vector<bool>{false, false, true}));
+}
+
+TEST_F(QtListDialog, CancelLeavesIndexAndFlags) {
+  const TStringList L = Items();
+  int32_t Index = 5;
+  std::vector<bool> Selected;
+  WhenShown([](QDialog& D, QListWidget& List) {
+    EXPECT_TRUE(List.selectedItems().isEmpty());
+    List.setCurrentRow(1);
+    Button(D, "Cancel")->click();
+  });
+  EXPECT_FALSE(bool(ChooseFromList(u"Pick", &L, Index, Selected, false, true)));
+  EXPECT_EQ(Index, 5);
+  EXPECT_EQ(Selected, std::vector<bool>(3, false));
+}
+
+TEST_F(QtListDialog, ANotSelectableListIsDisabledWithALargerFont) {
+  const TStringList L = Items();
+  int32_t Index = 0;
+  std::vector<bool> Selected;
+  WhenShown([](QDialog& D, QListWidget& List) {
+    EXPECT_FALSE(List.isEnabled());
+    EXPECT_EQ(List.font().pointSize(), 12);
+    Button(D, "OK")->click();
+  });
+  EXPECT_TRUE(bool(ChooseFromList(u"Look", &L, Index, Selected, false, false)));
+  EXPECT_EQ(Index, -1);
+}
+
+TEST_F(QtListDialog, AConfirmationBoxAnswersWithTheButtonPressed) {
+  QTimer::singleShot(0, [] {
+    auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(Box, nullptr);
+    EXPECT_EQ(Box->text(), QStringLiteral("Go on?"));
+    EXPECT_NE(Box->button(QMessageBox::Yes), nullptr);
+    EXPECT_EQ(Box->button(QMessageBox::Cancel), nullptr);
+    Box->button(QMessageBox::No)->click();
+  });
+  EXPECT_EQ(MessageDlg(u"Go on?", mtConfirmation, mbYes | mbNo, 0), mrNo);
+}

@@ -1,0 +1,38 @@
+// A small program for the process tests:
+//   QkTestChild exit N          ends with exit code N
+//   QkTestChild write N         writes N bytes of "0123456789" repeated, then ends
+//   QkTestChild text T...       writes its arguments joined by "|" (bytes as given), then ends
+//   QkTestChild stdin           reads standard input to its end and writes "read=<bytes>"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 100;
+  const std::string Mode = argv[1];
+  if (Mode == "exit" && argc == 3) return std::atoi(argv[2]);
+  if (Mode == "write" && argc == 3) {
+    const long n = std::atol(argv[2]);
+    std::string Out;
+    for (long i = 0; i < n; ++i) Out += char('0' + i % 10);
+    std::fwrite(Out.data(), 1, Out.size(), stdout);
+    return 0;
+  }
+  if (Mode == "text") {
+    std::string Out;
+    for (int i = 2; i < argc; ++i) {
+      if (i > 2) Out += '|';
+      Out += argv[i];
+    }
+    std::fwrite(Out.data(), 1, Out.size(), stdout);
+    return 0;
+  }
+  if (Mode == "stdin") {
+    long n = 0;
+    while (std::fgetc(stdin) != EOF) ++n;
+    std::printf("read=%ld", n);
+    return 0;
+  }
+  return 100;
+}

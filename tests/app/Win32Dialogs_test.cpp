@@ -1,0 +1,106 @@
+// The Win32 list dialog, driven from a second thread as a user would.
+#include "MscUtility.h"
+
+#include "win32/Win32Dialogs.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+namespace {
+
+class Win32ListDialog : public ::testing::Test {
+protected:
+  // Finds the dialog by its caption, lets Act work on it and returns.
+  static std::thread WhenShown(const wchar_t* Caption, std::function<void(HWND, HWND)> Act) {
+    return std::thread([Caption, Act] {
+      HWND Dlg = nullptr;
+      // The dialog is ready once it is visible.
+      for (int i = 0; i < 500 && !(Dlg && IsWindowVisible(Dlg)); ++i) {
+        Dlg = FindWindowW(L"#32770", Caption);
+        Sleep(10);
+      }
+      if (!Dlg) return;  // the caller's result shows it
+      Act(Dlg, GetDlgItem(Dlg, ListDialogListId));
+    });
+  }
+
+  static TStringList Items() {
+    TStringList L;
+    L.Add(u"alpha");
+    L.Add(u"beta");
+    L.Add(u"gamma");
+    return L;
+  }
+
+  TWin32Dialogs Dialogs;
+  TDialogToolkitScope Scope{Dialogs};
+};
+
+}  // namespace
+
+TEST_F(Win32ListDialog, ShowsTheFormAndReturnsTheChoiceOnOk) {
+  const TStringList L = Items();
+  int32_t Index = 1;
+  std::vector<bool> Selected;
+  RECT Client{};
+  LRESULT Count = 0, Current = -2;
+  std::thread User = WhenShown(L"Pick one", [&](HWND Dlg, HWND List) {
+    GetClientRect(Dlg, &Client);
+    Count = SendMessageW(List, LB_GETCOUNT, 0, 0);
+    Current = SendMessageW(List, LB_GETCURSEL, 0, 0);
+    SendMessageW(List, LB_SETCURSEL, 2, 0);
+    PostMessageW(Dlg, WM_COMMAND, IDOK, 0);
+  });
+  const bool Ok = bool(ChooseFromList(u"Pick one", &L, Index, Selected, false, true));
+  User.join();
+  EXPECT_TRUE(Ok);
+  EXPECT_EQ(Client.right, 314);
+  EXPECT_EQ(Client.bottom, 177);
+  EXPECT_EQ(Count, 3);
+  EXPECT_EQ(Current, 1);
+  EXPECT_EQ(Index, 2);
+  EXPECT_EQ(Selected, (std::vector<bool>{false, false, true}));
+}
+
+TEST_F(Win32ListDialog, CancelLeavesIndexAndFlags) {
+  const TStringList L = Items();
+  int32_t Index = 5;
+  std::vector<bool> Selected;
+  BOOL Enabled = FALSE;
+  std::thread User = WhenShown(L"Cancel me", [&](HWND Dlg, HWND List) {
+    Enabled = IsWindowEnabled(List);
+    PostMessageW(Dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  const bool Ok = bool(ChooseFromList(u"Cancel me", &L, Index, Selected, false, true));
+  User.join();
+  EXPECT_FALSE(Ok);
+  EXPECT_TRUE(Enabled);
+  EXPECT_EQ(Index, 5);
+  EXPECT_EQ(Selected, std::vector<bool>(3, false));
+}
+
+TEST_F(Win32ListDialog, ANotSelectableListIsDisabled) {
+  const TStringList L = Items();
+  int32_t Index = 0;
+  std::vector<bool> Selected;
+  BOOL Enabled = TRUE;
+  std::thread User = WhenShown(L"Look", [&](HWND Dlg, HWND List) {
+    Enabled = IsWindowEnabled(List);
+    PostMessageW(Dlg, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_TRUE(bool(ChooseFromList(u"Look", &L, Index, Selected, false, false)));
+  User.join();
+  EXPECT_FALSE(Enabled);
+  EXPECT_EQ(Index, -1);
+}
+
+TEST_F(Win32ListDialog, AConfirmationBoxAnswersWithTheButtonPressed) {
+  std::thread User = WhenShown(L"Quendrick", [](HWND Box, HWND) { PostMessageW(Box, WM_COMMAND, IDYES, 0); });
+  const TModalResult Result = MessageDlg(u"Go on?", mtConfirmation, mbYes | mbNo, 0);
+  User.join();
+  EXPECT_EQ(Result, mrYes);
+}
