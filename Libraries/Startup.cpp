@@ -1,5 +1,9 @@
 #include "Startup.h"
 
+#include "Math2dLib/M2dGVariable.h"
+#include "Math2dLib/M2dUnitSwitch.h"
+#include "UtilityLib/MsgVocabulary.h"
+#include "UtilityLib/StringManage.h"
 #include "WinLib/WinFileManage.h"
 
 #include <array>
@@ -10,7 +14,11 @@ namespace {
 // One row per module, in the order the modules rely on one another: a module may use every
 // module above it from its start step. Modules add their row here as they join the library.
 TModuleStartupRow Rows[] = {
-    {u"WinFileManage", WinFileManage_Start, WinFileManage_Stop},
+    {u"M2dGVariable", StartM2dGVariable, StopM2dGVariable},        // 1
+    {u"WinFileManage", WinFileManage_Start, WinFileManage_Stop},  // 2
+    {u"MsgVocabulary", StartMsgVocabulary, StopMsgVocabulary},     // 4
+    {u"StringManage", StringManageStart, StringManageStop},        // 10
+    {u"M2dUnitSwitch", StartM2dUnitSwitch, StopM2dUnitSwitch},     // 13
 };
 
 }  // namespace

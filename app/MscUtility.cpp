@@ -235,9 +235,8 @@ void TQkObject::Event_InputValue(TModalResult AResult, const std::vector<String>
 
 LongBool TQkObject::Input_Password(const String& /*ACaption*/, const String& /*aPrompt*/,
                                    String& /*sPassword*/) {
-  FBooleanResult = false;
-  InputValuesBuffer[0].clear();
-  // No password dialog: nothing is asked and nothing is kept.
+  // There is no password dialog: nothing is asked, the caller's text stays, and no earlier
+  // password is left behind in the buffer.
   InputValuesBuffer[0].clear();
   FBooleanResult = false;
   return false;

@@ -28,16 +28,6 @@ void AppendUtf8(std::string& Out, char32_t Cp) {
   }
 }
 
-void AppendUtf16(String& Out, char32_t Cp) {
-  if (Cp < 0x10000) {
-    Out += char16_t(Cp);
-  } else {
-    Cp -= 0x10000;
-    Out += char16_t(0xD800 + (Cp >> 10));
-    Out += char16_t(0xDC00 + (Cp & 0x3FF));
-  }
-}
-
 bool IsHighSurrogate(char16_t C) { return C >= 0xD800 && C <= 0xDBFF; }
 bool IsLowSurrogate(char16_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
 
@@ -136,8 +126,11 @@ bool ParseInteger(std::u16string_view S, int64_t Max, int64_t& Value) {
 
 }  // namespace
 
-std::string ToUtf8(std::u16string_view Text) {
-  std::string Out;
+namespace {
+
+// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD, or fails the conversion when Strict.
+bool EncodeUtf8(std::u16string_view Text, std::string& Out, bool Strict) {
+  Out.clear();
   Out.reserve(Text.size());
   for (size_t i = 0; i < Text.size(); ++i) {
     char16_t C = Text[i];
@@ -146,11 +139,37 @@ std::string ToUtf8(std::u16string_view Text) {
       Cp = 0x10000 + ((char32_t(C) - 0xD800) << 10) + (char32_t(Text[i + 1]) - 0xDC00);
       ++i;
     } else if (IsHighSurrogate(C) || IsLowSurrogate(C)) {
+      if (Strict) return false;
       Cp = ReplacementChar;
     }
     AppendUtf8(Out, Cp);
   }
+  return true;
+}
+
+}  // namespace
+
+std::string ToUtf8(std::u16string_view Text) {
+  std::string Out;
+  EncodeUtf8(Text, Out, false);
   return Out;
+}
+
+bool TryToUtf8Strict(std::u16string_view Text, std::string& Out) {
+  std::string Encoded;
+  if (!EncodeUtf8(Text, Encoded, true)) return false;
+  Out = std::move(Encoded);
+  return true;
+}
+
+void AppendCodePoint(String& Out, char32_t Cp) {
+  if (Cp < 0x10000) {
+    Out += char16_t(Cp);
+  } else {
+    Cp -= 0x10000;
+    Out += char16_t(0xD800 + (Cp >> 10));
+    Out += char16_t(0xDC00 + (Cp & 0x3FF));
+  }
 }
 
 String FromUtf8(std::string_view Utf8) {
@@ -181,7 +200,7 @@ String FromUtf8(std::string_view Utf8) {
       i = j > i + 1 ? j : i + 1;
       continue;
     }
-    AppendUtf16(Out, Cp);
+    AppendCodePoint(Out, Cp);
     i = j;
   }
   return Out;

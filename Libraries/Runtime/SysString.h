@@ -10,6 +10,10 @@
 // an invalid UTF-8 sequence becomes U+FFFD, and so does an unpaired surrogate on the way out.
 std::string ToUtf8(std::u16string_view Text);
 String FromUtf8(std::string_view Utf8);
+// Strict UTF-8 (RFC 3629): false, and Out untouched, when Text holds an unpaired surrogate.
+bool TryToUtf8Strict(std::u16string_view Text, std::string& Out);
+// Appends one code point (up to U+10FFFF) as one or two UTF-16 units.
+void AppendCodePoint(String& Out, char32_t CodePoint);
 
 // ASCII-only case mapping, as the runtime's UpperCase/LowerCase/SameText/CompareText do.
 String UpperCase(std::u16string_view S);

@@ -9,7 +9,7 @@ namespace {
 const wchar_t* W(const String& S) { return reinterpret_cast<const wchar_t*>(S.c_str()); }
 
 struct TListDialogState {
-  const TListDialogForm* Form;
+  const TListDialogForm* Form = nullptr;
   TListDialogAnswer Answer;
   HFONT ListFont = nullptr;
   struct TPlaced {
@@ -31,7 +31,6 @@ HWND AddControl(HWND Dlg, TListDialogState& S, const wchar_t* Class, const Strin
 
 void BuildListDialog(HWND Dlg, TListDialogState& S) {
   const TListDialogForm& F = *S.Form;
-  SetWindowTextW(Dlg, W(F.Caption));
   // The form's size is its client area; the frame comes on top, and the form is centred.
   RECT R{0, 0, F.ClientWidth, F.ClientHeight};
   AdjustWindowRectEx(&R, DWORD(GetWindowLongPtrW(Dlg, GWL_STYLE)), FALSE,
@@ -67,6 +66,7 @@ void BuildListDialog(HWND Dlg, TListDialogState& S) {
              F.OkButton.Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, IDOK, F.OkButton.Bounds);
   AddControl(Dlg, S, L"BUTTON", F.CancelButton.Caption, BS_PUSHBUTTON, IDCANCEL,
              F.CancelButton.Bounds);
+  SetWindowTextW(Dlg, W(F.Caption));
 }
 
 void ApplyAnchors(HWND Dlg, const TListDialogState& S) {
@@ -127,7 +127,8 @@ TListDialogAnswer TWin32Dialogs::ShowListDialog(const TListDialogForm& F) {
     WORD Menu, Class, Title;
   } Template{};
   Template.Header.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME;
-  TListDialogState State{&F, {mrCancel, F.ItemIndex, F.Selected}};
+  TListDialogState State;
+  State.Form = &F;
   const INT_PTR Result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), &Template.Header,
                                                  nullptr, ListDialogProc, LPARAM(&State));
   if (State.ListFont) DeleteObject(State.ListFont);

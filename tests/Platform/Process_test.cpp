@@ -36,7 +36,8 @@ TEST(CommandLine, QuotingRoundTrips) {
   String Line = u"prog";
   std::vector<String> Expected{u"prog"};
   for (const String& A : Args) {
-    Line += u" " + QuoteCommandLineArg(A);
+    Line += u' ';
+    Line += QuoteCommandLineArg(A);
     Expected.push_back(A);
   }
   EXPECT_EQ(SplitCommandLine(Line), Expected);

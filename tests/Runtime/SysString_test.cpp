@@ -24,8 +24,15 @@ TEST(Utf8, MalformedInputBecomesReplacementCharacters) {
       {"\xF4\x90\x80\x80", u"\uFFFD"},      // beyond U+10FFFF
   };
   for (const auto& C : Cases) EXPECT_EQ(FromUtf8(C.In), C.Out) << C.In.size();
-  // An unpaired surrogate cannot be written as UTF-8 either.
-  EXPECT_EQ(ToUtf8(String(1, char16_t(0xD800)) + u"x"), "\xEF\xBF\xBDx");
+  // An unpaired surrogate cannot be written as UTF-8 either: replaced, or refused when strict.
+  const String Lone = String(1, char16_t(0xD800)) + u"x";
+  EXPECT_EQ(ToUtf8(Lone), "\xEF\xBF\xBDx");
+  std::string Strict = "kept";
+  EXPECT_FALSE(TryToUtf8Strict(Lone, Strict));
+  EXPECT_FALSE(TryToUtf8Strict(u"x\xDC00", Strict));  // a low surrogate alone
+  EXPECT_EQ(Strict, "kept");
+  EXPECT_TRUE(TryToUtf8Strict(u"a\U0001F600", Strict));
+  EXPECT_EQ(Strict, "a\xF0\x9F\x98\x80");
 }
 
 TEST(CaseAndCompare, AsciiAndWiderMappings) {

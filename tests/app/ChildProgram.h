@@ -7,8 +7,10 @@
 #include <filesystem>
 
 inline std::filesystem::path ChildProgramPath() {
-  std::filesystem::path Self(ToUtf8(ProgramFilePath()));
-  return Self.replace_filename("QkTestChild").replace_extension(Self.extension());
+  const std::filesystem::path Self(ToUtf8(ProgramFilePath()));
+  std::filesystem::path Child = Self.parent_path() / "QkTestChild";
+  Child += Self.extension();  // ".exe" in the Windows build
+  return Child;
 }
 
 inline String ChildProgram() { return FromUtf8(ChildProgramPath().string()); }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -183,4 +184,15 @@ TEST(MscUtilityPosix, RunAndCaptureKeepsACharacterCutBetweenTwoChunks) {
   for (const String& S : Chunks) All += S;
   EXPECT_EQ(All, Text);
   EXPECT_EQ(All.find(u'\uFFFD'), String::npos);
+}
+
+TEST(MscUtilityPosix, RunAndCaptureReturnsWhenTheProgramEndsEvenIfItsChildKeepsThePipe) {
+  // The shell leaves a sleeper behind that holds the pipe open; waiting for the pipe's end would
+  // wait for the sleeper.
+  String Out;
+  RunAndCapture(u"/bin/sh", u"-c \"sleep 60 & echo $!\"", [&Out](const String& S) { Out += S; });
+  const pid_t Sleeper = pid_t(StrToIntDef(Trim(Out), 0));
+  ASSERT_GT(Sleeper, 0) << ToUtf8(Out);
+  EXPECT_EQ(kill(Sleeper, 0), 0);  // still running: the capture did not wait for it
+  kill(Sleeper, SIGKILL);
 }

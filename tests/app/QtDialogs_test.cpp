@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -113,4 +114,16 @@ TEST_F(QtListDialog, ANotSelectableListIsDisabledWithALargerFont) {
   });
   EXPECT_TRUE(bool(ChooseFromList(u"Look", &L, Index, Selected, false, false)));
   EXPECT_EQ(Index, -1);
+}
+
+TEST_F(QtListDialog, AConfirmationBoxAnswersWithTheButtonPressed) {
+  QTimer::singleShot(0, [] {
+    auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(Box, nullptr);
+    EXPECT_EQ(Box->text(), QStringLiteral("Go on?"));
+    EXPECT_NE(Box->button(QMessageBox::Yes), nullptr);
+    EXPECT_EQ(Box->button(QMessageBox::Cancel), nullptr);
+    Box->button(QMessageBox::No)->click();
+  });
+  EXPECT_EQ(MessageDlg(u"Go on?", mtConfirmation, mbYes | mbNo, 0), mrNo);
 }

@@ -21,7 +21,10 @@ int main(int argc, char** argv) {
   }
   if (Mode == "text") {
     std::string Out;
-    for (int i = 2; i < argc; ++i) Out += (i > 2 ? "|" : "") + std::string(argv[i]);
+    for (int i = 2; i < argc; ++i) {
+      if (i > 2) Out += '|';
+      Out += argv[i];
+    }
     std::fwrite(Out.data(), 1, Out.size(), stdout);
     return 0;
   }

@@ -18,9 +18,10 @@ protected:
   static std::thread WhenShown(const wchar_t* Caption, std::function<void(HWND, HWND)> Act) {
     return std::thread([Caption, Act] {
       HWND Dlg = nullptr;
-      for (int i = 0; i < 500 && !Dlg; ++i) {
+      // The dialog is ready once it is visible.
+      for (int i = 0; i < 500 && !(Dlg && IsWindowVisible(Dlg)); ++i) {
         Dlg = FindWindowW(L"#32770", Caption);
-        if (!Dlg) Sleep(20);
+        Sleep(10);
       }
       if (!Dlg) return;  // the caller's result shows it
       Act(Dlg, GetDlgItem(Dlg, ListDialogListId));
@@ -95,4 +96,11 @@ TEST_F(Win32ListDialog, ANotSelectableListIsDisabled) {
   User.join();
   EXPECT_FALSE(Enabled);
   EXPECT_EQ(Index, -1);
+}
+
+TEST_F(Win32ListDialog, AConfirmationBoxAnswersWithTheButtonPressed) {
+  std::thread User = WhenShown(L"Quendrick", [](HWND Box, HWND) { PostMessageW(Box, WM_COMMAND, IDYES, 0); });
+  const TModalResult Result = MessageDlg(u"Go on?", mtConfirmation, mbYes | mbNo, 0);
+  User.join();
+  EXPECT_EQ(Result, mrYes);
 }
