@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr wchar_t WindowClass[] = L"TForm1";
@@ -17,6 +19,18 @@ String TextOf(HWND Wnd) {
   std::wstring Buf(size_t(Len) + 1, L'\0');
   int Got = GetWindowTextW(Wnd, Buf.data(), Len + 1);
   return String(reinterpret_cast<const char16_t*>(Buf.data()), size_t(Got > 0 ? Got : 0));
+}
+
+// The width of a control's text in Font.
+int32_t TextWidth(HWND Control, HFONT Font) {
+  String Text = TextOf(Control);
+  HDC Dc = GetDC(Control);
+  HGDIOBJ Old = SelectObject(Dc, Font);
+  SIZE Size{};
+  GetTextExtentPoint32W(Dc, W(Text), int(Text.size()), &Size);
+  SelectObject(Dc, Old);
+  ReleaseDC(Control, Dc);
+  return Size.cx;
 }
 
 void RegisterWindowClass() {
@@ -50,7 +64,7 @@ Win32Form1View::Win32Form1View() {
     DWORD CStyle = WS_CHILD | WS_VISIBLE;
     DWORD ExStyle = 0;
     switch (S.Kind) {
-      case ckLabel: CStyle |= SS_LEFT; break;
+      case ckLabel: CStyle |= SS_LEFTNOWORDWRAP; break;
       case ckEdit:
         Class = L"EDIT";
         CStyle |= WS_TABSTOP | ES_AUTOHSCROLL | (S.ReadOnly ? ES_READONLY : 0);
@@ -138,6 +152,8 @@ void Win32Form1View::PlaceControls() {
   for (const TControlSpec& S : Form1Controls) {
     if (!FControls[S.Control]) continue;
     TControlRect C = AnchoredRect(S, R.right - R.left, R.bottom - R.top);
+    // Labels size themselves to their text, so a face wider than Tahoma cuts nothing off.
+    if (S.Kind == ckLabel) C.Width = std::max<int32_t>(C.Width, TextWidth(FControls[S.Control], FFont));
     MoveWindow(FControls[S.Control], C.Left, C.Top, C.Width, C.Height, TRUE);
   }
 }
