@@ -2,6 +2,7 @@
 #include "MscUtility.h"
 
 #include "Views.h"
+#include "QtTestSupport.h"
 #include "qt/QtDialogs.h"
 
 #include <QApplication>
@@ -17,19 +18,8 @@
 
 namespace {
 
-class QtListDialog : public ::testing::Test {
+class QtListDialog : public QtOffscreenSuite {
 protected:
-  static void SetUpTestSuite() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char Name[] = "AppTests";
-    static char* argv[] = {Name, nullptr};
-    if (!QApplication::instance()) App = new QApplication(argc, argv);
-  }
-  static void TearDownTestSuite() {
-    delete App;
-    App = nullptr;
-  }
 
   // Runs Act on the dialog once it is up.
   static void WhenShown(std::function<void(QDialog&, QListWidget&)> Act) {
@@ -56,7 +46,6 @@ protected:
     return L;
   }
 
-  static inline QApplication* App = nullptr;
   TQtDialogs Dialogs;
   TDialogToolkitScope Scope{Dialogs};
 };

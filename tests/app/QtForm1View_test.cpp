@@ -1,5 +1,7 @@
 // The Qt main window on the offscreen platform: the real widgets, clicked as a user would.
+#include "Form1TestSupport.h"
 #include "Main.h"
+#include "QtTestSupport.h"
 #include "Runtime/SysString.h"
 #include "qt/QtForm1View.h"
 
@@ -14,20 +16,8 @@
 
 namespace {
 
-class QtForm1ViewTest : public ::testing::Test {
+class QtForm1ViewTest : public QtOffscreenSuite {
 protected:
-  static void SetUpTestSuite() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char Name[] = "AppTests";
-    static char* argv[] = {Name, nullptr};
-    if (!QApplication::instance()) App = new QApplication(argc, argv);
-  }
-  static void TearDownTestSuite() {
-    delete App;
-    App = nullptr;
-  }
-  static inline QApplication* App = nullptr;
 
   template <class W>
   static W* Find(QtForm1View& V, TForm1Control C) {
@@ -44,22 +34,7 @@ String Q(const QString& S) { return String(reinterpret_cast<const char16_t*>(S.u
 TEST_F(QtForm1ViewTest, TheWindowAsDesignedFilledWhenShownAndClickable) {
   QtForm1View View;
   std::vector<String> Bodies;
-  TForm1Services S;
-  S.GetHDDSerialNumber01 = [](char16_t, bool) { return String(u"0A1B2C3D_169552957"); };
-  S.CurrentUserName = [] { return String(u"alice"); };
-  S.GetWin32_VolumeInfo = [](TStringList* L) {
-    L->Clear();
-    for (const char16_t* Line : {u"Description     Local Fixed Disk", u"Name            /"}) L->Add(Line);
-    return LongBool(true);
-  };
-  S.SendEmail = [&](const String&, const String&, const String&, const String&, const String&, const String& Body,
-                    const String&, bool) {
-    Bodies.push_back(Body);
-    return int32_t(0);
-  };
-  S.ComInitialize = [] { return true; };
-  S.ComUninitialize = [] {};
-  TForm1 Form(View, S);
+  TForm1 Form(View, ScriptedForm1Services(Bodies, {u"Description     Local Fixed Disk", u"Name            /"}));
   View.Bind(Form);
   Form.FormCreate(&View);
 

@@ -1,5 +1,6 @@
 // The Win32 main window under a real window system (Wine in the tests): the controls as
 // designed, both fields filled once the window shows, the buttons answering clicks.
+#include "Form1TestSupport.h"
 #include "Main.h"
 #include "Runtime/SysString.h"
 #include "win32/Win32Form1View.h"
@@ -65,23 +66,7 @@ void SaveScreenshot(HWND Wnd, const char* Path) {
 TEST(Win32Form1View, TheWindowAsDesignedFilledWhenShownAndClickable) {
   Win32Form1View View;
   std::vector<String> Bodies;
-  TForm1Services S;
-  S.GetHDDSerialNumber01 = [](char16_t, bool) { return String(u"0A1B2C3D_169552957"); };
-  S.CurrentUserName = [] { return String(u"alice"); };
-  S.GetWin32_VolumeInfo = [](TStringList* L) {
-    L->Clear();
-    L->Add(u"Description     Local Fixed Disk");
-    L->Add(u"Name            C:\\");
-    return LongBool(true);
-  };
-  S.SendEmail = [&](const String&, const String&, const String&, const String&, const String&, const String& Body,
-                    const String&, bool) {
-    Bodies.push_back(Body);
-    return int32_t(0);
-  };
-  S.ComInitialize = [] { return true; };
-  S.ComUninitialize = [] {};
-  TForm1 Form(View, S);
+  TForm1 Form(View, ScriptedForm1Services(Bodies, {u"Description     Local Fixed Disk", u"Name            C:\\"}));
   View.Bind(Form);
   Form.FormCreate(&View);
 
