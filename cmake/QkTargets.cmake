@@ -2,8 +2,8 @@
 
 # Warnings and include layout common to all of our own targets.
 function(qk_target_defaults target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local
-                         -Wnon-virtual-dtor)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor
+                         $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
   if(QK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

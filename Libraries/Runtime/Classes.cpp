@@ -337,7 +337,7 @@ void TStringList::SetCommaText(const String& Value) {
   size_t i = 0;
   const size_t n = Value.size();
   auto SkipBlanks = [&] {
-    while (i < n && Value[i] > 0 && Value[i] <= u' ') ++i;
+    while (i < n && Value[i] <= u' ') ++i;  // control characters, NUL included, separate too
   };
   SkipBlanks();
   while (i < n) {

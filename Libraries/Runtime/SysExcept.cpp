@@ -5,10 +5,9 @@
 
 Exception::Exception(String Msg) : FMessage(std::move(Msg)), FWhat(ToUtf8(FMessage)) {}
 
-void Assert(bool Condition, const String& Msg, std::source_location Where) {
+void Assert(bool Condition, const String& Msg, const char* File, int Line) {
   if (Condition) return;
-  throw EAssertionFailed(Format(u"%s (%s, line %d)",
-                                {Msg, FromUtf8(Where.file_name()), int32_t(Where.line())}));
+  throw EAssertionFailed(Format(u"%s (%s, line %d)", {Msg, FromUtf8(File ? File : ""), int32_t(Line)}));
 }
 
 void AbstractError() { throw EAbstractError(u"Abstract Error"); }

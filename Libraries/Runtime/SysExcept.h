@@ -5,7 +5,6 @@
 #include "Runtime/SysTypes.h"
 
 #include <exception>
-#include <source_location>
 #include <string>
 
 class Exception : public std::exception {
@@ -78,8 +77,9 @@ private:
 };
 
 // Raises EAssertionFailed with "Msg (File, line N)" when Condition is false.
-void Assert(bool Condition, const String& Msg = u"Assertion failed",
-            std::source_location Where = std::source_location::current());
+// (The compiler fills in the caller's file and line.)
+void Assert(bool Condition, const String& Msg = u"Assertion failed", const char* File = __builtin_FILE(),
+            int Line = __builtin_LINE());
 
 // Raises the runtime's abstract-call error: the body of every virtual that no class implements.
 [[noreturn]] void AbstractError();

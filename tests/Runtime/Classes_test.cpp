@@ -157,6 +157,8 @@ TEST(TStringListTest, TextAndCommaTextRoundTrip) {
   }
   L.SetCommaText(u"  x  y,z ,");  // blanks separate too; a trailing comma adds an empty item
   EXPECT_EQ(Lines(L), (std::vector<String>{u"x", u"y", u"z", u""}));
+  L.SetCommaText(String(u"a\0b\x01", 4));  // control characters, NUL too, are blanks
+  EXPECT_EQ(Lines(L), (std::vector<String>{u"a", u"b"}));
 }
 
 TEST(TStringListTest, NameValuePairs) {
