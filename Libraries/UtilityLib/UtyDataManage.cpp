@@ -729,7 +729,7 @@ void TUtyDataManager::IncSort_TXYSortList_IncY_IncX(TList* aXYSortLst, double aT
 
 void TUtyDataManager::Add_TIntSortList(TList* list, int32_t aInt, void* pObj) const {
   if (!list) return;
-  auto Item = new TIntSort{};
+  auto Item = new TIntSort();  // value-initialised: padding zeroed too
   Item->isInt = aInt;
   Item->isObj = pObj;
   list->Add(Item);
@@ -737,7 +737,7 @@ void TUtyDataManager::Add_TIntSortList(TList* list, int32_t aInt, void* pObj) co
 
 void TUtyDataManager::Add_TFloatSortList(TList* list, double aFloat, void* pObj) const {
   if (!list) return;
-  auto Item = new TFloatSort{};
+  auto Item = new TFloatSort();  // value-initialised: padding zeroed too
   Item->fsFloat = aFloat;
   Item->fsObj = pObj;
   list->Add(Item);
@@ -745,7 +745,7 @@ void TUtyDataManager::Add_TFloatSortList(TList* list, double aFloat, void* pObj)
 
 void TUtyDataManager::Add_TXYSortList(TList* list, const TFPoint& aXY, void* pObj) const {
   if (!list) return;
-  auto Item = new TXYSort{};
+  auto Item = new TXYSort();  // value-initialised: padding zeroed too
   Item->XY = aXY;
   Item->xyDummyPointer = pObj;
   list->Add(Item);
@@ -889,6 +889,18 @@ LongBool TUtyDataManager::GetMinMax_XYList(const TList* xyList, int32_t startId,
   aMaxX = MaxX;
   aMaxY = MaxY;
   return true;
+}
+
+void TUtyDataManager::Split_ByDistance(TList* objLst, int32_t MemberOffsetX, int32_t MemberOffsetY, TList*,
+                                       const TFRect* pValidMinMax) const {
+  // Only the extent is taken; no splitting rule is defined yet, so both lists stay as they are.
+  TFRect Box{};
+  if (pValidMinMax)
+    Box = *pValidMinMax;
+  else if (objLst && objLst->Count() > 1)
+    GetMinMax_XYList(objLst, 0, objLst->Count() - 1, MemberOffsetX, MemberOffsetY, Box.Left, Box.Bottom, Box.Right,
+                     Box.Top);
+  (void)Box;
 }
 
 // ---- start-up ---------------------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 // ---------------------------------------------------------------------------------------------
 // Records
@@ -81,6 +82,26 @@ enum TXYSortMode : int32_t {
 };
 
 namespace detail {
+// Lets a head or tail of a typed node list (PVecPoint, PBzPoint, ...) be passed where the linked-
+// list operations take a pBaseObject&: the temporary holds the link and writes it back at the end
+// of the call.   M.AddData_LinkList(detail::TLinkRef(Head), detail::TLinkRef(Tail), &P, sizeof P);
+template <class Node>
+class TLinkRef {
+public:
+  static_assert(std::is_standard_layout_v<Node> && offsetof(Node, prior) == offsetof(BaseObject, prior) &&
+                    offsetof(Node, next) == offsetof(BaseObject, next),
+                "a linked-list node begins with its prior and next links");
+  explicit TLinkRef(Node*& Ref) : FRef(Ref), FLink(reinterpret_cast<pBaseObject>(Ref)) {}
+  TLinkRef(const TLinkRef&) = delete;
+  TLinkRef& operator=(const TLinkRef&) = delete;
+  ~TLinkRef() { FRef = reinterpret_cast<Node*>(FLink); }
+  operator pBaseObject&() { return FLink; }
+
+private:
+  Node*& FRef;
+  pBaseObject FLink;
+};
+
 // The straight distance of (dx, dy) without overflow: the larger of |dx| and |dy| times
 // sqrt(1 + (smaller / larger)^2); 0 for two equal points, NaN when either is NaN.
 double PlaneDistance(double dx, double dy);
@@ -262,6 +283,10 @@ public:
   // False, with all four 0, for a bad range or when no entry has an ordered X and Y.
   LongBool GetMinMax_XYList(const TList* xyList, int32_t startId, int32_t endId, int32_t MemberOffsetX,
                             int32_t MemberOffsetY, double& aMinX, double& aMinY, double& aMaxX, double& aMaxY) const;
+
+  // Takes the extent of the objects (or pValidMinMax); changes neither list.
+  void Split_ByDistance(TList* objLst, int32_t MemberOffsetX, int32_t MemberOffsetY, TList* splitObjLst,
+                        const TFRect* pValidMinMax = nullptr) const;
 
 protected:
   friend class TOneInstance<TUtyDataManager>;

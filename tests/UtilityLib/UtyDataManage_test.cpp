@@ -575,3 +575,36 @@ TEST(UtyDataManager, SwapVariableExchangesBytes) {
   UtyDataManager->SwapVariable(C, D, -1);
   EXPECT_EQ(C[0], 4);
 }
+
+TEST(UtyDataManager, TypedNodeListsOfTheGeometryLibraryUseTheSameOperations) {
+  TUtyDataManager& M = *UtyDataManager;
+  PVecPoint Head = nullptr, Tail = nullptr;
+  for (double X : {3.0, -1.0, 2.0}) {
+    TVecPoint P{nullptr, nullptr, {X, 0}};
+    M.AddData_LinkList(detail::TLinkRef(Head), detail::TLinkRef(Tail), &P, sizeof P);
+  }
+  M.IncSortDataByFloatMember_LinkList(detail::TLinkRef(Head), detail::TLinkRef(Tail),
+                                      offsetof(TVecPoint, XY) + offsetof(TFPoint, X));
+  ASSERT_NE(Head, nullptr);
+  EXPECT_EQ(Head->XY.X, -1);
+  EXPECT_EQ(Head->next->XY.X, 2);
+  EXPECT_EQ(Tail->XY.X, 3);
+  EXPECT_EQ(Tail->prior, Head->next);
+  M.ReleaseData_LinkList(detail::TLinkRef(Head), detail::TLinkRef(Tail), sizeof(TVecPoint));
+  EXPECT_EQ(Head, nullptr);
+  EXPECT_EQ(Tail, nullptr);
+}
+
+TEST_F(Records, SplitByDistanceChangesNeitherList) {
+  Fill({3, 1, 2});
+  TList Split;
+  int Marker;
+  Split.Add(&Marker);
+  M.Split_ByDistance(&List, OffF, OffF2, &Split);
+  TFRect Box{};
+  Box.Right = Box.Top = 1;
+  M.Split_ByDistance(&List, OffF, OffF2, &Split, &Box);
+  EXPECT_EQ(Ids(), (std::vector<int32_t>{0, 1, 2}));
+  ASSERT_EQ(Split.Count(), 1);
+  EXPECT_EQ(Split[0], &Marker);
+}
