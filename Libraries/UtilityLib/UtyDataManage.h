@@ -253,8 +253,9 @@ public:
   void ValueSortDataBy2FloatMembers(TList* list, int32_t MemberOffset1, int32_t MemberOffset2,
                                     TValueSortMode sortMode1, TValueSortMode sortMode2, double aTol1,
                                     const int32_t* pStartID = nullptr, const int32_t* pEndID = nullptr) const;
-  // The whole list in rows: by Y, rows of Y within aTol, each row by X; row numbers in
-  // xyGroupID (the range arguments are not used).
+  // The whole list in rows: by Y, a new row where Y leaves the row's first Y by more than aTol,
+  // each row by X (the range arguments are not used). xyGroupID: the item that opens a later row
+  // gets the number of rows before it, every item of the last row the number of rows.
   void IncSort_TXYSortList_IncY_IncX(TList* aXYSortLst, double aTol, const int32_t* pStartID = nullptr,
                                      const int32_t* pEndID = nullptr) const;
 
