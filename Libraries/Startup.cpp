@@ -4,6 +4,7 @@
 #include "Math2dLib/M2dUnitSwitch.h"
 #include "UtilityLib/MsgVocabulary.h"
 #include "UtilityLib/StringManage.h"
+#include "UtilityLib/UtyDataManage.h"
 #include "WinLib/WinFileManage.h"
 
 #include <array>
@@ -17,6 +18,7 @@ TModuleStartupRow Rows[] = {
     {u"M2dGVariable", StartM2dGVariable, StopM2dGVariable},        // 1
     {u"WinFileManage", WinFileManage_Start, WinFileManage_Stop},  // 2
     {u"MsgVocabulary", StartMsgVocabulary, StopMsgVocabulary},     // 4
+    {u"UtyDataManage", UtyDataManageStart, UtyDataManageStop},     // 8
     {u"StringManage", StringManageStart, StringManageStop},        // 10
     {u"M2dUnitSwitch", StartM2dUnitSwitch, StopM2dUnitSwitch},     // 13
 };
