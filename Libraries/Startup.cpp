@@ -7,7 +7,6 @@
 #include "UtilityLib/UtyDataManage.h"
 #include "WinLib/WinFileManage.h"
 
-#include <array>
 #include <exception>
 
 namespace {
