@@ -1,19 +1,10 @@
-#include "Platform/ZeroedMemory.h"
+#include "Platform/SystemPages.h"
 
 #include <windows.h>
 
-void* AllocZeroedMemory(std::size_t Bytes) {
-  if (Bytes == 0) Bytes = 1;
-  if (Bytes < LargeZeroedBlock) return std::calloc(1, Bytes);
+void* AllocSystemPages(std::size_t Bytes) {
   // Committed pages are zero and take physical memory only when first touched.
   return VirtualAlloc(nullptr, Bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }
 
-void FreeZeroedMemory(void* Block, std::size_t Bytes) {
-  if (!Block) return;
-  if (Bytes == 0) Bytes = 1;
-  if (Bytes < LargeZeroedBlock)
-    std::free(Block);
-  else
-    VirtualFree(Block, 0, MEM_RELEASE);
-}
+void FreeSystemPages(void* Block, std::size_t) { VirtualFree(Block, 0, MEM_RELEASE); }
