@@ -18,18 +18,18 @@
 
 TForm1* Form1 = nullptr;
 
-TControlRect AnchoredRect(const TControlSpec& Spec, int32_t ClientWidth, int32_t ClientHeight) {
+TControlRect AnchoredRect(const TControlDesign& Design, int32_t ClientWidth, int32_t ClientHeight) {
   // Distances to the right and bottom edges as designed, kept by the anchored sides.
-  const int32_t RightGap = Form1ClientWidth - (Spec.Left + Spec.Width);
-  const int32_t BottomGap = Form1ClientHeight - (Spec.Top + Spec.Height);
-  TControlRect R{Spec.Left, Spec.Top, Spec.Width, Spec.Height};
-  if (Spec.Anchors & akRight) {
-    if (Spec.Anchors & akLeft) R.Width = ClientWidth - RightGap - Spec.Left;
-    else R.Left = ClientWidth - RightGap - Spec.Width;
+  const int32_t RightGap = Form1ClientWidth - (Design.Left + Design.Width);
+  const int32_t BottomGap = Form1ClientHeight - (Design.Top + Design.Height);
+  TControlRect R{Design.Left, Design.Top, Design.Width, Design.Height};
+  if (Design.Anchors & akRight) {
+    if (Design.Anchors & akLeft) R.Width = ClientWidth - RightGap - Design.Left;
+    else R.Left = ClientWidth - RightGap - Design.Width;
   }
-  if (Spec.Anchors & akBottom) {
-    if (Spec.Anchors & akTop) R.Height = ClientHeight - BottomGap - Spec.Top;
-    else R.Top = ClientHeight - BottomGap - Spec.Height;
+  if (Design.Anchors & akBottom) {
+    if (Design.Anchors & akTop) R.Height = ClientHeight - BottomGap - Design.Top;
+    else R.Top = ClientHeight - BottomGap - Design.Height;
   }
   if (R.Width < 0) R.Width = 0;
   if (R.Height < 0) R.Height = 0;

@@ -18,7 +18,7 @@ constexpr int32_t Form1ControlCount = 8;
 
 enum TControlKind : uint8_t { ckLabel, ckEdit, ckButton, ckMemo };
 
-struct TControlSpec {
+struct TControlDesign {
   TForm1Control Control;
   const char16_t* Name;
   TControlKind Kind;
@@ -28,7 +28,7 @@ struct TControlSpec {
   bool ReadOnly;
 };
 
-inline constexpr std::array<TControlSpec, Form1ControlCount> Form1Controls = {{
+inline constexpr std::array<TControlDesign, Form1ControlCount> Form1Controls = {{
     {Label1, u"Label1", ckLabel, 24, 16, 52, 13, akLeft | akTop, u"User Name", false},
     {Label2, u"Label2", ckLabel, 24, 48, 36, 13, akLeft | akTop, u"HDD Sn", false},
     {edUserName, u"edUserName", ckEdit, 104, 13, 396, 21, akLeft | akTop | akRight, u"", true},
@@ -51,7 +51,7 @@ constexpr int32_t Form1FontHeight = -11;  // 8 points at 96 dots per inch
 struct TControlRect {
   int32_t Left, Top, Width, Height;
 };
-TControlRect AnchoredRect(const TControlSpec& Spec, int32_t ClientWidth, int32_t ClientHeight);
+TControlRect AnchoredRect(const TControlDesign& Design, int32_t ClientWidth, int32_t ClientHeight);
 
 // What the window needs from a toolkit.
 class IForm1View {

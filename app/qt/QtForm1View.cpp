@@ -34,7 +34,7 @@ QtForm1View::QtForm1View() {
   setPalette(P);
   setAutoFillBackground(true);
 
-  for (const TControlSpec& S : Form1Controls) {
+  for (const TControlDesign& S : Form1Controls) {
     QWidget* W = nullptr;
     switch (S.Kind) {
       case ckLabel: W = new QLabel(ToQ(S.Caption), this); break;
@@ -111,7 +111,7 @@ void QtForm1View::showEvent(QShowEvent* Event) {
 }
 
 void QtForm1View::PlaceControls() {
-  for (const TControlSpec& S : Form1Controls) {
+  for (const TControlDesign& S : Form1Controls) {
     TControlRect R = AnchoredRect(S, width(), height());
     // Labels size themselves to their text, so a face wider than Tahoma cuts nothing off.
     if (S.Kind == ckLabel) R.Width = std::max(R.Width, FControls[S.Control]->sizeHint().width());

@@ -59,7 +59,7 @@ Win32Form1View::Win32Form1View() {
 
   FFont = CreateFontW(Form1FontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, W(Form1FontName));
-  for (const TControlSpec& S : Form1Controls) {
+  for (const TControlDesign& S : Form1Controls) {
     const wchar_t* Class = L"STATIC";
     DWORD CStyle = WS_CHILD | WS_VISIBLE;
     DWORD ExStyle = 0;
@@ -149,7 +149,7 @@ LRESULT Win32Form1View::HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
 void Win32Form1View::PlaceControls() {
   RECT R;
   GetClientRect(FWnd, &R);
-  for (const TControlSpec& S : Form1Controls) {
+  for (const TControlDesign& S : Form1Controls) {
     if (!FControls[S.Control]) continue;
     TControlRect C = AnchoredRect(S, R.right - R.left, R.bottom - R.top);
     // Labels size themselves to their text, so a face wider than Tahoma cuts nothing off.

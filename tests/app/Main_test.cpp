@@ -17,7 +17,7 @@ namespace {
 class TTestView : public IForm1View {
 public:
   TTestView() {
-    for (const TControlSpec& S : Form1Controls) Text[S.Control] = S.Caption;
+    for (const TControlDesign& S : Form1Controls) Text[S.Control] = S.Caption;
   }
   String ControlText(TForm1Control C) const override { return Text.at(C); }
   void SetControlText(TForm1Control C, const String& T) override { Text[C] = T; }

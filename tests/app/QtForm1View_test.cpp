@@ -40,14 +40,14 @@ TEST_F(QtForm1ViewTest, TheWindowAsDesignedFilledWhenShownAndClickable) {
 
   EXPECT_EQ(Q(View.windowTitle()), u"Form1");
   EXPECT_EQ(View.size(), QSize(518, 126));
-  for (const TControlSpec& Spec : Form1Controls) {
-    QWidget* W = View.findChild<QWidget*>(QString::fromUtf16(Spec.Name));
-    ASSERT_NE(W, nullptr) << ToUtf8(Spec.Name);
-    if (Spec.Kind == ckLabel) {  // sized to its text in whatever face stands in for Tahoma
-      EXPECT_EQ(W->pos(), QPoint(Spec.Left, Spec.Top)) << ToUtf8(Spec.Name);
-      EXPECT_GE(W->width(), Spec.Width) << ToUtf8(Spec.Name);
+  for (const TControlDesign& Design : Form1Controls) {
+    QWidget* W = View.findChild<QWidget*>(QString::fromUtf16(Design.Name));
+    ASSERT_NE(W, nullptr) << ToUtf8(Design.Name);
+    if (Design.Kind == ckLabel) {  // sized to its text in whatever face stands in for Tahoma
+      EXPECT_EQ(W->pos(), QPoint(Design.Left, Design.Top)) << ToUtf8(Design.Name);
+      EXPECT_GE(W->width(), Design.Width) << ToUtf8(Design.Name);
     } else {
-      EXPECT_EQ(W->geometry(), QRect(Spec.Left, Spec.Top, Spec.Width, Spec.Height)) << ToUtf8(Spec.Name);
+      EXPECT_EQ(W->geometry(), QRect(Design.Left, Design.Top, Design.Width, Design.Height)) << ToUtf8(Design.Name);
     }
   }
   EXPECT_EQ(Q(Find<QLabel>(View, Label1)->text()), u"User Name");

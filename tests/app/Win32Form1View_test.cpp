@@ -76,24 +76,24 @@ TEST(Win32Form1View, TheWindowAsDesignedFilledWhenShownAndClickable) {
   EXPECT_EQ(Client.right - Client.left, 518);
   EXPECT_EQ(Client.bottom - Client.top, 126);
   const char16_t* Classes[] = {u"STATIC", u"STATIC", u"EDIT", u"EDIT", u"BUTTON", u"BUTTON", u"BUTTON", u"EDIT"};
-  for (const TControlSpec& Spec : Form1Controls) {
-    HWND C = View.Control(Spec.Control);
+  for (const TControlDesign& Design : Form1Controls) {
+    HWND C = View.Control(Design.Control);
     ASSERT_NE(C, nullptr);
-    EXPECT_EQ(ClassOf(C), Classes[Spec.Control]) << ToUtf8(Spec.Name);
+    EXPECT_EQ(ClassOf(C), Classes[Design.Control]) << ToUtf8(Design.Name);
     RECT R;
     GetWindowRect(C, &R);
     MapWindowPoints(HWND_DESKTOP, View.Handle(), reinterpret_cast<POINT*>(&R), 2);
-    EXPECT_EQ((std::array{R.left, R.top, R.bottom - R.top}), (std::array<LONG, 3>{Spec.Left, Spec.Top, Spec.Height}))
-        << ToUtf8(Spec.Name);
-    if (Spec.Kind == ckLabel) {  // sized to its text in whatever face stands in for Tahoma
-      EXPECT_GE(R.right - R.left, Spec.Width) << ToUtf8(Spec.Name);
+    EXPECT_EQ((std::array{R.left, R.top, R.bottom - R.top}), (std::array<LONG, 3>{Design.Left, Design.Top, Design.Height}))
+        << ToUtf8(Design.Name);
+    if (Design.Kind == ckLabel) {  // sized to its text in whatever face stands in for Tahoma
+      EXPECT_GE(R.right - R.left, Design.Width) << ToUtf8(Design.Name);
     } else {
-      EXPECT_EQ(R.right - R.left, Spec.Width) << ToUtf8(Spec.Name);
+      EXPECT_EQ(R.right - R.left, Design.Width) << ToUtf8(Design.Name);
     }
-    if (Spec.Kind == ckEdit) {
-      EXPECT_NE(GetWindowLongW(C, GWL_STYLE) & ES_READONLY, 0) << ToUtf8(Spec.Name);
+    if (Design.Kind == ckEdit) {
+      EXPECT_NE(GetWindowLongW(C, GWL_STYLE) & ES_READONLY, 0) << ToUtf8(Design.Name);
     } else {
-      EXPECT_EQ(TextOf(C), Spec.Caption) << ToUtf8(Spec.Name);
+      EXPECT_EQ(TextOf(C), Design.Caption) << ToUtf8(Design.Name);
     }
   }
   EXPECT_FALSE(IsWindowVisible(View.Control(btnDeviceInfo)));
