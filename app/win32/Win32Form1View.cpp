@@ -9,7 +9,6 @@
 namespace {
 
 constexpr wchar_t WindowClass[] = L"TForm1";
-constexpr int ControlIdBase = 100;
 
 const wchar_t* W(const String& S) { return reinterpret_cast<const wchar_t*>(S.c_str()); }
 const wchar_t* W(const char16_t* S) { return reinterpret_cast<const wchar_t*>(S); }
@@ -81,7 +80,7 @@ Win32Form1View::Win32Form1View() {
         break;
     }
     HWND C = CreateWindowExW(ExStyle, Class, W(S.Caption), CStyle, S.Left, S.Top, S.Width, S.Height, FWnd,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdBase + S.Control)),
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(Form1ControlIdBase + S.Control)),
                              GetModuleHandleW(nullptr), nullptr);
     SendMessageW(C, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
     FControls[S.Control] = C;
@@ -128,7 +127,7 @@ LRESULT Win32Form1View::HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
       break;
     case WM_COMMAND:
       if (HIWORD(WParam) == BN_CLICKED && FForm) {
-        switch (LOWORD(WParam) - ControlIdBase) {
+        switch (LOWORD(WParam) - Form1ControlIdBase) {
           case btnGetInfo: FForm->btnGetInfoClick(FControls[btnGetInfo]); return 0;
           case btnEmailTo: FForm->btnEmailToClick(FControls[btnEmailTo]); return 0;
           case btnDeviceInfo: FForm->btnDeviceInfoClick(FControls[btnDeviceInfo]); return 0;

@@ -9,6 +9,9 @@
 
 #include <array>
 
+// The child-window identifier of a control is this base plus its TForm1Control value.
+constexpr int Form1ControlIdBase = 100;
+
 class Win32Form1View : public IForm1View {
 public:
   Win32Form1View();
