@@ -2,6 +2,7 @@
 
 #include "Math2dLib/M2dGVariable.h"
 #include "Math2dLib/M2dUnitSwitch.h"
+#include "UtilityLib/MscUtility.h"
 #include "UtilityLib/MsgVocabulary.h"
 #include "UtilityLib/StringManage.h"
 #include "UtilityLib/UtyDataManage.h"
@@ -20,6 +21,7 @@ TModuleStartupRow Rows[] = {
     {u"UtyDataManage", UtyDataManageStart, UtyDataManageStop},     // 8
     {u"StringManage", StringManageStart, StringManageStop},        // 10
     {u"M2dUnitSwitch", StartM2dUnitSwitch, StopM2dUnitSwitch},     // 13
+    {u"MscUtility", MscUtilityStart, MscUtilityStop},              // 33, always last
 };
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "EntrySequence.h"
 
-#include "AppStartup.h"
 #include "Startup.h"
 
 #include <cstdlib>
@@ -13,7 +12,7 @@ bool DeviceInfoRequested() {
 }
 
 int RunEntrySequence(IAppToolkit& Toolkit) {
-  StartLibrary(AppStartupRows());
+  StartLibrary();
   int ExitCode = 0;
   try {
     Toolkit.Initialize();
@@ -25,13 +24,13 @@ int RunEntrySequence(IAppToolkit& Toolkit) {
     Form->FormCreate(Form.get());
     if (DeviceInfoRequested()) Form->RevealDeviceInfo();
     ExitCode = Toolkit.Run();
-    StopLibrary(AppStartupRows());
+    StopLibrary();
     Form1 = nullptr;
     Form.reset();
     Toolkit.Destroy();
   } catch (...) {
     Form1 = nullptr;
-    StopLibrary(AppStartupRows());
+    StopLibrary();
     throw;
   }
   return ExitCode;

@@ -1,6 +1,6 @@
 #include "Main.h"
 
-#include "MscUtility.h"
+#include "UtilityLib/MscUtility.h"
 #include "Platform/Com.h"
 #include "Runtime/SysExcept.h"
 #include "Runtime/SysFormat.h"

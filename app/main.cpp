@@ -1,6 +1,5 @@
 // The utility's entry point: the entry sequence with this build's toolkit. Without a display
 // (a Linux session over ssh, a service) it prints what the window would show instead.
-#include "AppStartup.h"
 #include "EntrySequence.h"
 #include "Main.h"
 #include "Runtime/SysExcept.h"
@@ -15,9 +14,9 @@
 namespace {
 
 int RunWithoutDisplay(const std::string& Reason) {
-  StartLibrary(AppStartupRows());
+  StartLibrary();
   String Body = ComposeMailBody(WinFileManager->CurrentUserName(), WinFileManager->GetHDDSerialNumber01(u'C', true));
-  StopLibrary(AppStartupRows());
+  StopLibrary();
   for (char16_t& c : Body)
     if (c == u'\r') c = u'\n';
   std::printf("%s\n", ToUtf8(Body).c_str());

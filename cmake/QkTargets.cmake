@@ -9,13 +9,16 @@ function(qk_target_defaults target)
   endif()
 endfunction()
 
-# A static library for one folder of Libraries/.
-#   qk_library(Runtime SOURCES a.cpp b.cpp DEPENDS ...)
+# The objects of one folder of Libraries/. The folders are the map of the modules; they link as
+# one static library, QkLibrary (Libraries/CMakeLists.txt), because the managers call one another
+# across folders. SYSTEM_LIBS are what the folder's code needs from the system; they reach every
+# program that links QkLibrary.
+#   qk_library(Runtime SOURCES a.cpp b.cpp SYSTEM_LIBS ...)
 function(qk_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;SYSTEM_LIBS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "" "" "SOURCES;SYSTEM_LIBS" ${ARGN})
+  add_library(${name} OBJECT ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/Libraries)
-  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_SYSTEM_LIBS})
+  target_link_libraries(${name} PUBLIC ${ARG_SYSTEM_LIBS})
   qk_target_defaults(${name})
 endfunction()
 

@@ -1,6 +1,6 @@
 // The Linux hand-offs end to end: a throw-away mailto: handler, registered in a temporary XDG
 // data folder, receives what xdg-email and xdg-open were given.
-#include "MscUtility.h"
+#include "UtilityLib/MscUtility.h"
 
 #include "ChildProgram.h"
 #include "Runtime/SysString.h"

@@ -1,4 +1,4 @@
-#include "MscUtility.h"
+#include "UtilityLib/MscUtility.h"
 
 #include "ChildProgram.h"
 #include "Platform/Process.h"

@@ -1,5 +1,5 @@
 // The Windows mail layer against a stand-in MAPI32.DLL beside the test program.
-#include "MscUtility.h"
+#include "UtilityLib/MscUtility.h"
 
 #include <windows.h>
 

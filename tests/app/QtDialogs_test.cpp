@@ -1,5 +1,5 @@
 // The Qt list dialog, driven as a user would: on the offscreen platform, without a display.
-#include "MscUtility.h"
+#include "UtilityLib/MscUtility.h"
 
 #include "Views.h"
 #include "QtTestSupport.h"

@@ -1,5 +1,5 @@
 // The Win32 list dialog, driven from a second thread as a user would.
-#include "MscUtility.h"
+#include "UtilityLib/MscUtility.h"
 
 #include "win32/Win32Dialogs.h"
 

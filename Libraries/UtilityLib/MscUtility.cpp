@@ -1,4 +1,4 @@
-#include "MscUtility.h"
+#include "UtilityLib/MscUtility.h"
 
 #include "Platform/Process.h"
 #include "Platform/Shell.h"
