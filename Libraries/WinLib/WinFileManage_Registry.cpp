@@ -22,7 +22,6 @@ const char16_t* const RootKeyNames[RegRootKeyCount] = {
     u"HKEY_PERFORMANCE_DATA", u"HKEY_CURRENT_CONFIG", u"HKEY_DYN_DATA"};
 
 constexpr char16_t Backslash = u'\\';
-constexpr int32_t DWordSize = 4;
 constexpr int32_t FloatSize = 8;
 static_assert(sizeof(double) == FloatSize && sizeof(Currency) == FloatSize && sizeof(TDateTime) == FloatSize);
 
