@@ -139,7 +139,8 @@ bool ReadAll(int Fd, size_t Size, std::string& Text) {
   return true;
 }
 
-// Reads the tree of a store file; a missing file is an empty tree. Mutable gives a private copy.
+// Reads the tree of a store file; a missing file is an empty tree. Fresh skips the cache and so
+// gives a tree of the caller's own, which it may change.
 TRegStatus LoadTree(const std::string& Path, std::shared_ptr<const TRegStoreKey>& Tree, bool Fresh = false) {
   TFd Fd(open(Path.c_str(), O_RDONLY | O_CLOEXEC));
   if (Fd.Get() < 0) {
@@ -241,13 +242,12 @@ TRegStatus ModifyTree(TRegRootKey Root, F&& Change) {
   return TRegStatus::Ok;  // closing the lock file releases the lock
 }
 
-bool SplitPath(const String& Path, std::vector<String>& Names) { return SplitRegPath(Path, Names); }
 
 }  // namespace
 
 TRegStatus RegistryKeyExists(TRegRootKey Root, const String& Path) {
   std::vector<String> Names;
-  if (!SplitPath(Path, Names)) return TRegStatus::InvalidName;
+  if (!SplitRegPath(Path, Names)) return TRegStatus::InvalidName;
   std::shared_ptr<const TRegStoreKey> Tree;
   if (TRegStatus S = ReadTree(Root, Tree); S != TRegStatus::Ok) return S;
   return FindRegStoreKey(*Tree, Names) ? TRegStatus::Ok : TRegStatus::KeyNotFound;
@@ -255,7 +255,7 @@ TRegStatus RegistryKeyExists(TRegRootKey Root, const String& Path) {
 
 TRegStatus RegistryCreateKey(TRegRootKey Root, const String& Path) {
   std::vector<String> Names;
-  if (!SplitPath(Path, Names)) return TRegStatus::InvalidName;
+  if (!SplitRegPath(Path, Names)) return TRegStatus::InvalidName;
   return ModifyTree(Root, [&](TRegStoreKey& Tree, bool& Changed) {
     Changed = !FindRegStoreKey(Tree, Names);
     TRegStoreKey* Key = &Tree;
@@ -266,7 +266,7 @@ TRegStatus RegistryCreateKey(TRegRootKey Root, const String& Path) {
 
 TRegStatus RegistryDeleteKey(TRegRootKey Root, const String& Path) {
   std::vector<String> Names;
-  if (!SplitPath(Path, Names) || Names.empty()) return TRegStatus::InvalidName;
+  if (!SplitRegPath(Path, Names) || Names.empty()) return TRegStatus::InvalidName;
   return ModifyTree(Root, [&](TRegStoreKey& Tree, bool&) {
     const String Last = Names.back();
     Names.pop_back();
@@ -278,7 +278,7 @@ TRegStatus RegistryDeleteKey(TRegRootKey Root, const String& Path) {
 TRegStatus RegistryListSubKeys(TRegRootKey Root, const String& Path, std::vector<String>& SubNames) {
   SubNames.clear();
   std::vector<String> Names;
-  if (!SplitPath(Path, Names)) return TRegStatus::InvalidName;
+  if (!SplitRegPath(Path, Names)) return TRegStatus::InvalidName;
   std::shared_ptr<const TRegStoreKey> Tree;
   if (TRegStatus S = ReadTree(Root, Tree); S != TRegStatus::Ok) return S;
   const TRegStoreKey* Key = FindRegStoreKey(*Tree, Names);
@@ -289,7 +289,7 @@ TRegStatus RegistryListSubKeys(TRegRootKey Root, const String& Path, std::vector
 
 TRegStatus RegistryReadValue(TRegRootKey Root, const String& Path, const String& Name, TRegValueData& Value) {
   std::vector<String> Names;
-  if (!SplitPath(Path, Names) || !ValidRegValueName(Name)) return TRegStatus::InvalidName;
+  if (!SplitRegPath(Path, Names) || !ValidRegValueName(Name)) return TRegStatus::InvalidName;
   std::shared_ptr<const TRegStoreKey> Tree;
   if (TRegStatus S = ReadTree(Root, Tree); S != TRegStatus::Ok) return S;
   const TRegStoreKey* Key = FindRegStoreKey(*Tree, Names);
@@ -304,7 +304,7 @@ TRegStatus RegistryReadValue(TRegRootKey Root, const String& Path, const String&
 TRegStatus RegistryWriteValue(TRegRootKey Root, const String& Path, const String& Name, uint32_t Type,
                               const uint8_t* Bytes, size_t Size) {
   std::vector<String> Names;
-  if (!SplitPath(Path, Names) || !ValidRegValueName(Name)) return TRegStatus::InvalidName;
+  if (!SplitRegPath(Path, Names) || !ValidRegValueName(Name)) return TRegStatus::InvalidName;
   std::vector<uint8_t> Data(Bytes, Bytes + Size);
   return ModifyTree(Root, [&](TRegStoreKey& Tree, bool&) {
     TRegStoreKey* Key = FindRegStoreKey(Tree, Names);
@@ -316,7 +316,7 @@ TRegStatus RegistryWriteValue(TRegRootKey Root, const String& Path, const String
 
 TRegStatus RegistryDeleteValue(TRegRootKey Root, const String& Path, const String& Name) {
   std::vector<String> Names;
-  if (!SplitPath(Path, Names) || !ValidRegValueName(Name)) return TRegStatus::InvalidName;
+  if (!SplitRegPath(Path, Names) || !ValidRegValueName(Name)) return TRegStatus::InvalidName;
   return ModifyTree(Root, [&](TRegStoreKey& Tree, bool&) {
     TRegStoreKey* Key = FindRegStoreKey(Tree, Names);
     if (!Key) return TRegStatus::KeyNotFound;
