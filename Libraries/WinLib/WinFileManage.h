@@ -58,6 +58,8 @@ public:
   // The full path ("HKEY_CURRENT_USER\Software\...\rKey") of the first key named rKey below
   // root, depth first in listing order, down to 19 levels below the root; empty when there is
   // none or root is not a predefined root key. Subkeys that cannot be opened are passed over.
+  // The path holds the names as listed, and rKey as given at its end (a hit directly below
+  // the root keeps its listed name).
   String RegKeyExists(TRegRootKey root, const String& rKey);
   bool RegValueExists(TRegRootKey root, const String& rPath, const String& rValue);
   // Deletes rPath\rKey with everything below it. An empty rKey is refused (false): it would

@@ -178,11 +178,12 @@ TDateTime TWinRegistryManager::ReadDateTimeValue(TRegRootKey root, const String&
 int32_t TWinRegistryManager::ReadBinaryDataValue(TRegRootKey root, const String& rPath, const String& rValue,
                                                  void* Buffer, int32_t Buffersize) {
   const TRegValueData V = ReadTyped(root, rPath, rValue, rdtBinary, -1, u"REG_BINARY");
-  const size_t Room = Buffer && Buffersize > 0 ? size_t(Buffersize) : 0;
-  if (V.Bytes.size() > Room)
+  const size_t Room = Buffersize > 0 ? size_t(Buffersize) : 0;
+  if (V.Bytes.size() > Room || (!Buffer && !V.Bytes.empty()))
     RaiseReadError(root, KeyPath(rPath), rValue,
-                   Format(u"the value holds %d bytes, more than the buffer's %d", {int32_t(V.Bytes.size()),
-                                                                                  int32_t(Room)}));
+                   Buffer ? Format(u"the value holds %d bytes, more than the buffer's %d",
+                                   {int32_t(V.Bytes.size()), int32_t(Room)})
+                          : Format(u"the value holds %d bytes and no buffer was given", {int32_t(V.Bytes.size())}));
   if (!V.Bytes.empty()) std::memcpy(Buffer, V.Bytes.data(), V.Bytes.size());
   return int32_t(V.Bytes.size());
 }
