@@ -155,6 +155,18 @@ TEST_F(RegistryStoreTest, ADamagedFileIsReportedAndKept) {
   EXPECT_EQ(ReadFile(UserFile()), Damaged);  // nothing overwrote it
 }
 
+TEST_F(RegistryStoreTest, AWriterThatDiedLeavesThePreviousFile) {
+  R->CreateRegPathKey(HKEY_CURRENT_USER, u"K");
+  ASSERT_TRUE(R->WriteIntegerValue(HKEY_CURRENT_USER, u"K", u"V", 1));
+  // A writer that died between writing its temporary file and renaming it, lock file and all.
+  WriteFile(UserFile().string() + ".tmp", "QuendrickRegistry 1\n[K]\n\"V\"=dword:000");
+  EXPECT_EQ(R->ReadIntegerValue(HKEY_CURRENT_USER, u"K", u"V"), 1);
+  ASSERT_TRUE(R->WriteIntegerValue(HKEY_CURRENT_USER, u"K", u"W", 2));
+  EXPECT_EQ(R->ReadIntegerValue(HKEY_CURRENT_USER, u"K", u"V"), 1);
+  EXPECT_EQ(R->ReadIntegerValue(HKEY_CURRENT_USER, u"K", u"W"), 2);
+  EXPECT_FALSE(fs::exists(UserFile().string() + ".tmp"));
+}
+
 TEST(RegistryStoreFile, ReaderAcceptsTheFormAndRefusesTheRest) {
   const struct {
     const char* Text;
