@@ -3,9 +3,12 @@
 #pragma once
 
 #include "Platform/DiskIdentify.h"
+#include "Platform/Registry.h"
 #include "Platform/SystemInfo.h"
 #include "Platform/VolumeQuery.h"
 #include "Runtime/Classes.h"
+#include "Runtime/Currency.h"
+#include "Runtime/DateTime.h"
 #include "Runtime/OneInstance.h"
 #include "Runtime/SysTypes.h"
 
@@ -14,6 +17,57 @@
 class TWinRegistryManager : public TOneInstance<TWinRegistryManager> {
 public:
   static TWinRegistryManager* Create() { return CreateInstance<TWinRegistryManager>(); }
+
+  // ---- Registry values ----
+  // root is a predefined root key (HKEY_CURRENT_USER, ...), rPath a key path below it (a
+  // trailing "\" is ignored, and so is a leading one), rValue a value name (empty: the key's
+  // default value). Each call opens the key, reads or writes, and closes it again.
+  //
+  // Reads: a missing or mistyped string reads as empty; every other kind raises
+  // ERegistryException when the key or the value is missing or the value is of another type.
+  String ReadStringValue(TRegRootKey root, const String& rPath, const String& rValue);
+  int32_t ReadIntegerValue(TRegRootKey root, const String& rPath, const String& rValue);
+  bool ReadBoolValue(TRegRootKey root, const String& rPath, const String& rValue);  // nonzero is true
+  double ReadFloatValue(TRegRootKey root, const String& rPath, const String& rValue);
+  Currency ReadCurrencyValue(TRegRootKey root, const String& rPath, const String& rValue);
+  TDateTime ReadDateValue(TRegRootKey root, const String& rPath, const String& rValue);
+  TDateTime ReadTimeValue(TRegRootKey root, const String& rPath, const String& rValue);
+  TDateTime ReadDateTimeValue(TRegRootKey root, const String& rPath, const String& rValue);
+  // Copies a binary value into Buffer and returns its size. A value larger than Buffersize
+  // raises ERegistryException and leaves Buffer untouched.
+  int32_t ReadBinaryDataValue(TRegRootKey root, const String& rPath, const String& rValue, void* Buffer,
+                              int32_t Buffersize);
+
+  // Writes: true when the key existed and the value was written. A missing key is not created
+  // (CreateRegPathKey does that); no write raises.
+  bool WriteStringValue(TRegRootKey root, const String& rPath, const String& rValue, const String& data);
+  bool WriteIntegerValue(TRegRootKey root, const String& rPath, const String& rValue, int32_t data);
+  bool WriteBoolValue(TRegRootKey root, const String& rPath, const String& rValue, bool data);
+  bool WriteFloatValue(TRegRootKey root, const String& rPath, const String& rValue, double data);
+  bool WriteCurrencyValue(TRegRootKey root, const String& rPath, const String& rValue, Currency data);
+  bool WriteDateValue(TRegRootKey root, const String& rPath, const String& rValue, TDateTime data);
+  bool WriteTimeValue(TRegRootKey root, const String& rPath, const String& rValue, TDateTime data);
+  bool WriteDateTimeValue(TRegRootKey root, const String& rPath, const String& rValue, TDateTime data);
+  bool WriteBinaryDataValue(TRegRootKey root, const String& rPath, const String& rValue, const void* Buffer,
+                            int32_t Buffersize);
+
+  // ---- Registry keys ---- (none of these raises: an error gives false or empty)
+  bool RegPathExists(TRegRootKey root, const String& rPath);
+  // Whether rPath has a direct subkey named rKey (letter case aside).
+  bool RegKeyExists(TRegRootKey root, const String& rPath, const String& rKey);
+  // The full path ("HKEY_CURRENT_USER\Software\...\rKey") of the first key named rKey below
+  // root, depth first in listing order, down to 19 levels below the root; empty when there is
+  // none or root is not a predefined root key. Subkeys that cannot be opened are passed over.
+  // The path holds the names as listed, and rKey as given at its end (a hit directly below
+  // the root keeps its listed name).
+  String RegKeyExists(TRegRootKey root, const String& rKey);
+  bool RegValueExists(TRegRootKey root, const String& rPath, const String& rValue);
+  // Deletes rPath\rKey with everything below it. An empty rKey is refused (false): it would
+  // name rPath itself, or the whole root.
+  bool DeleteRegKey(TRegRootKey root, const String& rPath, const String& rKey);
+  bool DeleteRegValue(TRegRootKey root, const String& rPath, const String& rValue);
+  // Creates rFullKey and its missing parents; errors are swallowed.
+  void CreateRegPathKey(TRegRootKey root, const String& rFullKey);
 
   // True when a file can be written in aDir; the probe ("test.ini") leaves nothing behind.
   bool DirectoryWritable(const String& aDir);
@@ -85,6 +139,11 @@ protected:
 
   std::atomic<bool> FStopMultiThread{false};  // read by worker threads
 };
+
+// The deepest level below a root that RegKeyExists(root, rKey) searches.
+constexpr int32_t RegKeySearchDepth = 19;
+// The name of a predefined root key ("HKEY_CURRENT_USER"); empty for any other handle.
+String RootKeyName(TRegRootKey Root);
 
 // Swaps the two bytes of each 16-bit word of Data (Size bytes; an odd last byte stays).
 void ChangeByteOrder(uint8_t* Data, int32_t Size);
