@@ -56,22 +56,26 @@ struct TBounds {
   }
 };
 
-// The hot loop of the point-set extents: one pass over contiguous points.
+// The hot loop of the point-set extents: one pass over contiguous points. The bounds are kept as
+// (MinX, MinY) and (MaxX, MaxY) pairs, the layout of a point, so that each pair becomes one packed
+// minimum or maximum.
 TBounds BoundsOf(const TFPoint* P, std::size_t n) {
   TBounds B;
   if (n == 0) return B;
-  double MinX = B.MinX, MinY = B.MinY, MaxX = B.MaxX, MaxY = B.MaxY;
+  struct TPair {
+    double X, Y;
+  };
+  TPair Lo{B.MinX, B.MinY}, Hi{B.MaxX, B.MaxY};
   for (std::size_t i = 0; i < n; ++i) {
-    const double X = P[i].X, Y = P[i].Y;
-    MinX = X < MinX ? X : MinX;
-    MaxX = X > MaxX ? X : MaxX;
-    MinY = Y < MinY ? Y : MinY;
-    MaxY = Y > MaxY ? Y : MaxY;
+    // std::min / std::max keep the first argument unless the point is strictly beyond it, so a
+    // NaN coordinate never replaces a bound.
+    Lo = {std::min(Lo.X, P[i].X), std::min(Lo.Y, P[i].Y)};
+    Hi = {std::max(Hi.X, P[i].X), std::max(Hi.Y, P[i].Y)};
   }
-  B.MinX = MinX;
-  B.MinY = MinY;
-  B.MaxX = MaxX;
-  B.MaxY = MaxY;
+  B.MinX = Lo.X;
+  B.MinY = Lo.Y;
+  B.MaxX = Hi.X;
+  B.MaxY = Hi.Y;
   B.Any = true;
   return B;
 }
