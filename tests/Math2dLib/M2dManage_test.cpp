@@ -4,6 +4,7 @@
 #include "Math2dLib/M2dQuery.h"
 #include "Runtime/SysExcept.h"
 #include "Runtime/SysString.h"
+#include "Toolkit/Dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -283,6 +284,17 @@ TEST(M2dManager, VectorsAndTheirAngles) {
   }
   EXPECT_NEAR(M().VectorsAngle_Degree({0, 0}, {2, 0}, {5, 5}, {5, 9}), 90, 1e-12);
   EXPECT_NEAR(M().VectorsAngle_Degree_ByOrient({0, 1}, {1, 0}, oCCW), 270, 1e-12);
+}
+
+TEST(M2dManager, AFailingArcCosineIsReportedAndTheTurnGoesOn) {
+  THeadlessDialogs Dialogs;
+  TDialogToolkitScope Scope(Dialogs);
+  const double Turn = M().VectorsAngle_Radian({Inf, 0}, {1, 0});  // inf / inf: no cosine
+  EXPECT_TRUE(std::isnan(Turn));
+  ASSERT_EQ(Dialogs.ShownMessages.size(), 1u);
+  EXPECT_EQ(ToUtf8(Dialogs.ShownMessages[0].Msg), "NAN = ArcCos( INF / (INF*1.00000) )");
+  M().VectorsAngle_Radian({1, 0}, {0, 1});
+  EXPECT_EQ(Dialogs.ShownMessages.size(), 1u);
 }
 
 TEST(M2dManager, PointToSegmentDistances) {
