@@ -435,7 +435,7 @@ void TM2dManager::Release_TNurbControlPointList(PNurbControlPoint& aHead, PNurbC
 }
 
 void TM2dManager::Copy_TVecPoints(PVecPoint frHead, PVecPoint frTail, PVecPoint& toHead, PVecPoint& toTail) const {
-  if (frHead == toHead) return;
+  if (frHead == toHead && (frTail == toTail || !frTail)) return;  // the list onto itself
   // Copied first, released after: the source may be a part of the target.
   PVecPoint Head = nullptr, Tail = nullptr;
   ForNodes(frHead, frTail, [&](PVecPoint N) { Add_VecPointList(Head, Tail, N->XY.X, N->XY.Y); });

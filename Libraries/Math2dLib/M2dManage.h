@@ -145,8 +145,8 @@ public:
   void Release_VecPointList(PVecPoint& aHead, PVecPoint& aTail) const;
   void Release_TBzPointList(PBzPoint& aHead, PBzPoint& aTail) const;
   void Release_TNurbControlPointList(PNurbControlPoint& aHead, PNurbControlPoint& aTail) const;
-  // The target becomes a copy of frHead..frTail (or to the list's end). A self-copy changes
-  // nothing; a source inside the target is copied before the target is released.
+  // The target becomes a copy of frHead..frTail (or to the list's end). A whole list copied onto
+  // itself changes nothing; a source inside the target is copied before the target is released.
   void Copy_TVecPoints(PVecPoint frHead, PVecPoint frTail, PVecPoint& toHead, PVecPoint& toTail) const;
   // Reverses the order of the nodes (relinked; every node keeps its point).
   void Reverse_PVecPointList(PVecPoint& aHead, PVecPoint& aTail) const;
@@ -278,7 +278,8 @@ public:
   // The extent (larger Y in Top) of the four corners turned about (cx, cy).
   TFRect RotateRect_Radian(double cx, double cy, const TFRect& aRect, double aRadian) const;
   TFRect RotateRect_Degree(double cx, double cy, const TFRect& aRect, double aDegree) const;
-  // The same on an integer rectangle, each value rounded (saturating).
+  // The same on an integer rectangle (also written with the larger Y in Top), each value rounded
+  // (saturating).
   TRect RotateTRect_Degree(double cx, double cy, const TRect& aRect, double aDegree) const;
   // The angle brought into [0, 360) / [0, 2*pi). Infinities and NaN come back unchanged.
   int32_t RegularDegree_Int(int32_t aDegree) const;
@@ -313,7 +314,8 @@ public:
   // u / |u|; a vector of length 0 (within tolerance) gives (0.707106781186547, 0.707106781186547).
   TFPoint VectorNormalize(double uX, double uY) const;
   TFPoint VectorNormalize(const TFPoint& u) const;
-  // The direction of (vX, vY) / of sXY -> eXY in [0, 2*pi) / [0, 360).
+  // The direction of (vX, vY) / of sXY -> eXY in [0, 2*pi) / [0, 360); (0, 0) gives 3*pi/2 (an X
+  // of 0 decides by the sign of Y first).
   double VectorAngle_Radian(double vX, double vY) const;
   double VectorAngle_Radian(const TFPoint& sXY, const TFPoint& eXY) const;
   double VectorAngle_Degree(double vX, double vY) const;

@@ -371,6 +371,8 @@ TEST(M2dManagerLinkedLists, CopiesSurviveSourcesInsideTheirTargets) {
   M().Copy_TVecPoints(L.Head, L.Tail, L.Head, L.Tail);  // a self-copy changes nothing
   EXPECT_EQ(L.Head, OldHead);
   EXPECT_EQ(L.X(), (std::vector<double>{1, 2, 3}));
+  M().Copy_TVecPoints(L.Head, L.At(1), L.Head, L.Tail);  // the target's first part
+  EXPECT_EQ(L.X(), (std::vector<double>{1, 2}));
   M().Copy_TVecPoints(L.At(1), L.At(1), L.Head, L.Tail);  // a part of the target
   EXPECT_EQ(L.X(), (std::vector<double>{2}));
   TVecList Fr{4, 5, 6}, To{9};
