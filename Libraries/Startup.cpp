@@ -1,6 +1,8 @@
 #include "Startup.h"
 
 #include "Math2dLib/M2dGVariable.h"
+#include "Math2dLib/M2dManage.h"
+#include "Math2dLib/M2dQuery.h"
 #include "Math2dLib/M2dUnitSwitch.h"
 #include "UtilityLib/MscUtility.h"
 #include "UtilityLib/MsgVocabulary.h"
@@ -21,6 +23,8 @@ TModuleStartupRow Rows[] = {
     {u"UtyDataManage", UtyDataManageStart, UtyDataManageStop},     // 8
     {u"StringManage", StringManageStart, StringManageStop},        // 10
     {u"M2dUnitSwitch", StartM2dUnitSwitch, StopM2dUnitSwitch},     // 13
+    {u"M2dManage", StartM2dManage, StopM2dManage},                 // 31
+    {u"M2dQuery", StartM2dQuery, StopM2dQuery},                    // 32
     {u"MscUtility", MscUtilityStart, MscUtilityStop},              // 33, always last
 };
 

@@ -1,0 +1,362 @@
+// The geometry library's workshop: builds and converts points and rectangles; creates, copies,
+// clears and releases every container of the shared geometry types; normalises rectangles and
+// angles; table-driven trigonometry, rotations and plane vector arithmetic; regrouping of
+// step-and-repeat placements.
+//
+// The manager keeps no geometry state: every operation works on what the caller passes and owns.
+// Conventions:
+//  - a pointer list passed in is the caller's; a null list makes an operation do nothing. Items
+//    that an operation adds are heap records of the kind the suffix names (new T); items that it
+//    removes it frees (delete). _TIntList items are integers in the pointer slots (intptr_t);
+//  - linked lists are given by their head and tail; their nodes come from and go back to the data
+//    manager's linked-list services;
+//  - "equal" means equal within M2dEpsilon (M2dQueryer.IsEqual_Float) unless "exactly" is said;
+//  - "rounded" is to the nearest integer, halves to even. Every rounding into 32 bits saturates:
+//    a value beyond the range gives INT32_MIN or INT32_MAX, a NaN gives 0;
+//  - _TConstFPoints operations take a caller-owned contiguous TFPoint array; the caller
+//    guarantees its room. Negative counts or start indexes give nothing.
+#pragma once
+
+#include "Math2dLib/M2dTypeDefine.h"
+#include "Runtime/OneInstance.h"
+
+#include <cstdint>
+
+class TAbstractM2dManager : public TOneInstance<TAbstractM2dManager> {
+public:
+  // Declared for derived managers and implemented by none: calling it raises EAbstractError.
+  virtual void Test(int32_t iVal);
+
+protected:
+  friend class TOneInstance<TAbstractM2dManager>;
+  TAbstractM2dManager() = default;
+};
+
+class TM2dManager : public TAbstractM2dManager {
+public:
+  static TM2dManager* Create() { return CreateInstance<TM2dManager>(); }
+
+  // ---- values and conversions -------------------------------------------------------------
+
+  TFPoint FPoint(double x, double y) const;
+  TFPoint FPoint(int32_t x, int32_t y) const;
+  TFPoint FPoint(const TPoint& aPt) const;
+  TFPoint FPoint_Double(double x, double y) const;
+  TFPoint TPoint_To_TFPoint(const TPoint& aPt) const;
+  // Coordinates rounded (saturating).
+  TPoint ToTPoint(double x, double y) const;
+  TPoint ToTPoint(const TFPoint& aXY) const;
+  TPoint TFPoint_To_TPoint(const TFPoint& aXY) const;
+  // The same four values as Doubles.
+  TFRect FRect(const TRect& aRect) const;
+  TFRect TRect_To_TFRect(const TRect& aRect) const;
+  // The four values as given; with aDoCheck, Left/Right = smaller/larger X and Top/Bottom =
+  // larger/smaller Y.
+  TFRect FRect(double aLeft, double aTop, double aRight, double aBottom, bool aDoCheck) const;
+  // The rectangle spanned by two points, larger Y in Top.
+  TFRect FRect1(const TFPoint& aXY, const TFPoint& bXY) const;
+  // Each value rounded (saturating).
+  TRect ToTRect(const TFRect& aRect) const;
+  TRect ToTRect(double aLeft, double aTop, double aRight, double aBottom) const;
+  TRect TFRect_To_TRect(const TFRect& aRect) const;
+  TRectF TFRect_To_TRectF(const TFRect& aRect) const;
+  TRectF TRect_To_TRectF(const TRect& aRect) const;
+  // toXY - frXY.
+  TFPoint GetDXY(const TFPoint& frXY, const TFPoint& toXY) const;
+  TFPoint Add_TFPoint(const TFPoint& aXY, const TFPoint& bXY) const;
+  // Multiply by pi/180 or 180/pi in extended precision, rounded to a Double.
+  double DegreeToRadian(double aDegree) const;
+  double RadianToDegree(double aRadian) const;
+  // A placement with datum, rotation, mirror and shift set; every other field is zero.
+  TStepRepeat StepRepeat(const TFPoint& datumnXY, double ccwDeg, LongBool mirrorX, const TFPoint& shiftXY) const;
+  // With vertices: vpMinMax = their extent (larger Y in Top), vpCXY = its centre.
+  void Complete_TVecPolygon(TVecPolygon& vecPlg) const;
+
+  // ---- container conversions --------------------------------------------------------------
+
+  // Appends the points to aPtLst: new heap copies, or (without allocateMemory) pointers into
+  // aPts, which must then outlive the list's use and must not be freed through it.
+  void Convert_TDynFPoints_To_TFPointList(TDynFPoints& aPts, TList* aPtLst, bool allocateMemory) const;
+  // aPts becomes the list's points (null items skipped).
+  void Convert_TFPointList_To_TDynFPoints(const TList* aPtLst, TDynFPoints& aPts) const;
+  // Clears toPtLst (freeing its items) and appends the points rounded; nothing for an empty source.
+  void Convert_TFPointList_To_TPointList(const TList* frPtLst, TList* toPtLst) const;
+  // Appends the list's points as nodes.
+  void Convert_TFPointList_To_TVecPoints(const TList* aPtLst, PVecPoint& aHead, PVecPoint& aTail) const;
+  void Convert_TPointList_To_TVecPoints(const TList* aPtLst, PVecPoint& aHead, PVecPoint& aTail) const;
+  // An array of the aPointNum points from index 0 / from startID.
+  TDynFPoints Convert_TConstFPoints_To_TDynFPoints(const TFPoint* aCnstPts, int32_t aPointNum) const;
+  TDynFPoints Convert_TConstFPoints_To_TDynFPoints01(const TFPoint* cnstPolygon, int32_t startID,
+                                                     int32_t aPointNum) const;
+  // Clears aPtLst (freeing its items) and appends aPointNum points from startID: copies, or
+  // pointers into cnstPolygon without allocateMemory.
+  void Convert_TConstFPoints_To_TFPoints(TFPoint* cnstPolygon, int32_t startID, int32_t aPointNum, TList* aPtLst,
+                                         bool allocateMemory) const;
+  // Releases the linked list, then fills it with aPointNum points from startID.
+  void Convert_TConstFPoints_To_TVecPoints(const TFPoint* cnstPolygon, int32_t startID, int32_t aPointNum,
+                                           PVecPoint& aHead, PVecPoint& aTail) const;
+  // Writes the array into cnstPolygon from cnstStartID on; aPointNum = the count.
+  void Convert_TDynFPoints_To_TConstFPoints(const TDynFPoints& dynPolygon, TFPoint* cnstPolygon, int32_t& aPointNum,
+                                            int32_t cnstStartID) const;
+  // Appends the array's points as nodes; aPointNum = the count.
+  void TDynFPointsToTVecPointList(const TDynFPoints& dynPolygon, PVecPoint& aHead, PVecPoint& aTail,
+                                  int32_t& aPointNum) const;
+  // aPts becomes the nodes' points from aHead to the list's end / to aTail.
+  void Convert_TVecPoints_To_TDynFPoints(PVecPoint aHead, TDynFPoints& aPts) const;
+  void Convert_TVecPoints_To_TDynFPoints(PVecPoint aHead, PVecPoint aTail, TDynFPoints& aPts) const;
+  // Writes the nodes' points from index 0 on; aPtNum = the count.
+  void Convert_TVecPoints_To_TConstFPoints(PVecPoint aHead, PVecPoint aTail, TFPoint* aPolygon,
+                                           int32_t& aPtNum) const;
+  // Appends the nodes' points as new heap points.
+  void Convert_TVecPoints_To_TFPointList(PVecPoint aHead, TList* aPtLst) const;
+
+  // ---- adding to pointer lists ------------------------------------------------------------
+
+  void Add_TPointList(TList* aPtLst, int32_t aX, int32_t aY) const;
+  void Add_TRectList(TList* aRectLst, const TRect& aRect) const;
+  void Add_TFPointList(TList* aPtLst, double aX, double aY) const;
+  void Add_TFPointList(TList* aPtLst, const TFPoint& aXY) const;
+  // A new zeroed TXYSort holding aXY; skipped with the flag when aXY equals the last item's point.
+  void Add_TXYSortList(TList* aXYSortLst, const TFPoint& aXY, bool blExitIfSameToLastXY) const;
+  // Adds aXY to the last laPts item while it has one of its min(aMaxPtNum, 3) slots free (at
+  // least 1) and aXY differs from its last point; a full item whose last point equals aXY takes
+  // nothing; otherwise a new laPts item holding aXY alone is appended.
+  void Add_TFLineArcList_Point(TList* aLnArcLst, const TFPoint& aXY, int32_t aMaxPtNum) const;
+  // Appends a new laArc item.
+  void Add_TFLineArcList_Arc(TList* aLnArcLst, const TFPoint& arcSXY, const TFPoint& arcEXY, const TFPoint& arcCXY,
+                             TRotateOrient aOrnt) const;
+
+  // ---- linked lists -----------------------------------------------------------------------
+
+  // Append a node at the tail.
+  void Add_VecPointList(PVecPoint& aHead, PVecPoint& aTail, double aX, double aY) const;
+  void Add_TBzPointList(PBzPoint& aHead, PBzPoint& aTail, const TFPoint& aXy1, const TFPoint& aCp1,
+                        const TFPoint& aCp2, const TFPoint& aXY2) const;
+  void Add_TNurbControlPointList(PNurbControlPoint& aHead, PNurbControlPoint& aTail, double aX, double aY,
+                                 double aWeight) const;
+  // Appends copies of every node from frHead to its list's end. When frHead lies in the target
+  // itself, the copying stops at the target's original tail.
+  void Append_VecPointList(PVecPoint& toHead, PVecPoint& toTail, PVecPoint frHead) const;
+  // A new node right after pInsert (nothing for a null pInsert).
+  void Insert_VecPointList(PVecPoint& aHead, PVecPoint& aTail, PVecPoint pInsert, double aX, double aY) const;
+  // Unlinks and frees pDelete (nothing unless its links agree with its neighbours).
+  void Delete_VecPointList(PVecPoint& aHead, PVecPoint& aTail, PVecPoint pDelete) const;
+  // Free every node; head and tail become null.
+  void Release_VecPointList(PVecPoint& aHead, PVecPoint& aTail) const;
+  void Release_TBzPointList(PBzPoint& aHead, PBzPoint& aTail) const;
+  void Release_TNurbControlPointList(PNurbControlPoint& aHead, PNurbControlPoint& aTail) const;
+  // The target becomes a copy of frHead..frTail (or to the list's end). A whole list copied onto
+  // itself changes nothing; a source inside the target is copied before the target is released.
+  void Copy_TVecPoints(PVecPoint frHead, PVecPoint frTail, PVecPoint& toHead, PVecPoint& toTail) const;
+  // Reverses the order of the nodes (relinked; every node keeps its point).
+  void Reverse_PVecPointList(PVecPoint& aHead, PVecPoint& aTail) const;
+  // The same, and each segment runs backwards: XY1 <-> XY2, CP1 <-> CP2.
+  void Reverse_PBzPointList(PBzPoint& aHead, PBzPoint& aTail) const;
+  // Exchanges the two nodes' coordinates; the links stay.
+  void SwapTVecPoint(PVecPoint vPt1, PVecPoint vPt2) const;
+  // Appends the nodes aHead..aTail (or to the list's end) to vecPtLst: heap copies (owned by the
+  // list) or, without blAllocateMemory, the nodes themselves.
+  void Get_VecPointList(PVecPoint aHead, PVecPoint aTail, TList* vecPtLst, bool blAllocateMemory) const;
+
+  // ---- delete by rule ---------------------------------------------------------------------
+
+  // Removes every point inside delMinMax (larger Y in Top, bounds inclusive); frees it if asked.
+  void Delete_TFPointList(TList* aPointLst, const TFRect& delMinMax, bool aDoDispose) const;
+  // Removes and frees the item pDelete, if it is in the list.
+  void Delete_TRectList(TList* aRectLst, TRect* pDelete) const;
+  // Removes and frees item delID (ignored when out of range).
+  void Delete_TRectList(TList* aRectLst, int32_t delID) const;
+  // Removes and frees every item that overlaps or touches delRect (smaller Y in Top).
+  void Delete_TRectList(TList* aRectLst, const TRect& delRect) const;
+  // Removes and frees the first item containing atXY, searching from the start or from the end.
+  void Delete_TRectList(TList* aRectLst, const TPoint& atXY, bool deleteFromBegin) const;
+
+  // ---- release and clear ------------------------------------------------------------------
+
+  // Zeroes the record / each record, then empties the array.
+  void Release_TStepRepeat(TStepRepeat& aStpRpt) const;
+  void Release_TDynStepRepeats(TDynStepRepeats& aStpRpts) const;
+  // Frees every item of grdObjList (blocks from ::operator new), the list itself, and nulls it.
+  void Release_TGrid(TGrid& aGrid) const;
+  void Release_TDynGrids(TDynGrids& aGrids) const;
+  void Release_TDynDynGrids(TDynDynGrids& aGrdGrds) const;
+  // Empty the arrays (and their inner arrays).
+  void Clear_TDynPoints(TDynPoints& aPts) const;
+  void Clear_TDynDynPoints(TDynDynPoints& aPtss) const;
+  void Clear_TDynFPoints(TDynFPoints& aPts) const;
+  void Clear_TDynDynFPoints(TDynDynFPoints& aPtss) const;
+  void Clear_TDynFLines(TDynFLines& aLines) const;
+  void Clear_TDynStepRepeats(TDynStepRepeats& aStpRpts) const;
+  // Empties the piece's point and placement arrays.
+  void Clear_TEditStepRepeat(TEditStepRepeat& aEditStpRpt) const;
+  void Clear_TDynEditStepRepeats(TDynEditStepRepeats& aEdStpRpts) const;
+  // Empty the list, freeing the items only when asked.
+  void Clear_TFPointList(TList* aPtLst, bool aDisposePt) const;
+  void Clear_TFLinesList(TList* aLinesLst, bool aDisposeLine) const;
+  // Each inner point list cleared (points freed when asked) and freed; the outer list emptied.
+  void Clear_TFPointListList(TList* aPtLstLst, bool aDisposePt) const;
+  // Free every item of the named kind and empty the list.
+  void Clear_TPointList(TList* aPtLst) const;
+  void Clear_TRectList(TList* aRectLst) const;
+  void Clear_PFRectList(TList* aRectLst) const;
+  void Clear_PFPointList(TList* aPtLst) const;
+  void Clear_TFLineArcList(TList* aLnArcLst) const;
+  void Clear_TFLineArcListList(TList* aLnArcLsts) const;
+  void Clear_TArcList(TList* aArcLst) const;
+  void Clear_TMinMaxSortList(TList* aMinMaxLst) const;
+  void Clear_TXYSortList(TList* aXYSortLst) const;
+  void Clear_TXyTrekList(TList* aTrekLst) const;
+  // Each polygon's vertex list released, then the record freed.
+  void Clear_TVecPolygonsList(TList* aPolygonLst) const;
+  // Each group's object list emptied (the objects are not freed) and freed, then the record.
+  void Clear_TObjGroupList(TList* aGrpLst) const;
+  // Empties the list (integers are not allocated).
+  void Clear_TIntList(TList* aIntLst) const;
+  // Each inner integer list emptied and freed; the outer list emptied.
+  void Clear_TIntIntList(TList* aIntIntLst) const;
+
+  // ---- copy -------------------------------------------------------------------------------
+  // Copying an array or a piece onto itself changes nothing.
+
+  // The target becomes a copy of the source.
+  void Copy_TDynFPoints(const TDynFPoints& fr, TDynFPoints& to) const;
+  void Copy_TDynFLines(const TDynFLines& fr, TDynFLines& to) const;
+  void Copy_TDynStepRepeats(const TDynStepRepeats& fr, TDynStepRepeats& to) const;
+  // Every polygon copied, in reverse polygon order when asked (points keep their order); on
+  // itself with the flag the polygon order is reversed.
+  void Copy_TDynDynFPoints(const TDynDynFPoints& fr, TDynDynFPoints& to, bool aReversePolygonSequence) const;
+  // Deep copies, placements included.
+  void Copy_TEditStepRepeat(const TEditStepRepeat& fr, TEditStepRepeat& to) const;
+  void Copy_TDynEditStepRepeats(const TDynEditStepRepeats& fr, TDynEditStepRepeats& to) const;
+  // Append heap copies or the same items; nothing for an empty source. A list appended to itself
+  // gets copies of its original items once; without allocation that would only duplicate owned
+  // pointers, so it does nothing.
+  void Copy_TFPointList(TList* frPtLst, TList* toPtLst, bool allocateMemory) const;
+  void Copy_TPointList(TList* frPtLst, TList* toPtLst, bool allocateMemory) const;
+  void Copy_TFLineArcList(TList* frLnArcLst, TList* toLnArcLst, bool allocateMemory) const;
+  // Appends heap copies.
+  void Copy_TXyTrekList(TList* frTrekLst, TList* toTrekLst) const;
+
+  // ---- grids and pieces -------------------------------------------------------------------
+
+  // With both counts positive: releases the grid, then grdYnum rows of grdXnum cells, each of
+  // width grdW with a new empty object list. Otherwise nothing.
+  void Create_TDynDynGrids(TDynDynGrids& aGrdGrds, double grdW, int32_t grdXnum, int32_t grdYnum) const;
+  // Appends one zeroed piece; newId (and the result) = its index.
+  int32_t AddPiece_TDynEditStepRepeats(TDynEditStepRepeats& aEdStpRpts, int32_t& newId) const;
+
+  // ---- step-and-repeat conversions --------------------------------------------------------
+
+  // aStpRpts becomes a copy of the piece's placements; nothing when it has none.
+  void Convert_TEditStepRepeat_To_TDynStepRepeats(const TEditStepRepeat& aEditStpRpt, TDynStepRepeats& aStpRpts) const;
+  // All placements of all pieces, in piece order (empty when there are none).
+  void Convert_TDynEditStepRepeat_To_TDynStepRepeat(const TDynEditStepRepeats& aEdStpRpts,
+                                                    TDynStepRepeats& aStpRpts) const;
+  // Clears the piece; with placements: esPieceMinMax = aPceMinMax, datum (0, 0), placements copied.
+  void Convert_TDynStepRepeats_To_TEditStepRepeat(const TDynStepRepeats& aStpRpts, const TFRect& aPceMinMax,
+                                                  TEditStepRepeat& aEditStpRpt) const;
+  // Clears the pieces, sorts the placements by rotation, then (equal rotation) mirror flag, then
+  // (equal mirror) shift Y, then (equal Y) shift X, and starts a piece at every change of
+  // rotation or mirror; a piece's datum is its first placement's.
+  void Convert_TDynStepRepeats_To_TDynEditStepRepeats(const TDynStepRepeats& aStpRpts, const TFRect& aPceMinMax,
+                                                      TDynEditStepRepeats& aEdStpRpts) const;
+
+  // ---- rectangles, angles and rotation ----------------------------------------------------
+
+  // Left <= Right; with the flag Bottom <= Top, otherwise Top <= Bottom.
+  void Regular_TFRect(TFRect& aRect, bool blMinLeftBottom) const;
+  // Left <= Right and Top <= Bottom.
+  void Regular_TRect_MinTopLeft(TRect& aRect) const;
+  void RegularMinMax_MinTopLeft(int32_t& aMinX, int32_t& aMinY, int32_t& aMaxX, int32_t& aMaxY) const;
+  void RegularMinMax(double& aMinX, double& aMinY, double& aMaxX, double& aMaxY) const;
+  // Intersection / union, inputs in either Y form, result with the larger Y in Top; an empty
+  // intersection is not detected.
+  TFRect FRect_And(const TFRect& aRect, const TFRect& bRect) const;
+  TFRect FRect_Or(const TFRect& aRect, const TFRect& bRect) const;
+  // Left and Right mirrored about x = cX (not re-ordered).
+  TFRect MirrorX_TFRect(double cX, const TFRect& aRect) const;
+  // The extent (larger Y in Top) of the four corners turned about (cx, cy).
+  TFRect RotateRect_Radian(double cx, double cy, const TFRect& aRect, double aRadian) const;
+  TFRect RotateRect_Degree(double cx, double cy, const TFRect& aRect, double aDegree) const;
+  // The same on an integer rectangle (also written with the larger Y in Top), each value rounded
+  // (saturating).
+  TRect RotateTRect_Degree(double cx, double cy, const TRect& aRect, double aDegree) const;
+  // The angle brought into [0, 360) / [0, 2*pi). Infinities and NaN come back unchanged.
+  int32_t RegularDegree_Int(int32_t aDegree) const;
+  double RegularDegree_Float(double aDegree) const;
+  double RegularRadian(double aRadian) const;
+  // Table values of whole degrees; aDegree is taken modulo 360.
+  double QuickSin(uint16_t aDegree) const;
+  double QuickCos(uint16_t aDegree) const;
+  double QuickTan(uint16_t aDegree) const;
+  // (aX, aY) turned about (cX, cY) counter-clockwise, given the angle's cosine and sine.
+  TFPoint RotateXY(double cX, double cY, double aX, double aY, double aCos, double aSin) const;
+  TFPoint RotateXY_Radian(double cX, double cY, double aX, double aY, double aRadian) const;
+  TFPoint RotateXY_Radian(const TFPoint& cXY, const TFPoint& aXY, double aRadian) const;
+  TFPoint RotateXY_Degree(double cX, double cY, double aX, double aY, double aDegree) const;
+  TFPoint RotateXY_Degree(const TFPoint& cXY, const TFPoint& aXY, double aDegree) const;
+  // Every point of aPts turned in place: the same result per point as the single-point form.
+  void RotateXY_Degree(double cX, double cY, TDynFPoints& aPts, double aDegree) const;
+  // Whole degrees: 90, 180 and 270 are exact quarter turns, other angles use the tables.
+  TFPoint RotateXY_DegreeQuick(double cX, double cY, double aX, double aY, int32_t aDegree) const;
+
+  // ---- vectors and angles -----------------------------------------------------------------
+
+  TFPoint VectorAdd(const TFPoint& u, const TFPoint& v) const;
+  // u - v.
+  TFPoint VectorSub(const TFPoint& u, const TFPoint& v) const;
+  TFPoint VectorScale(const TFPoint& u, double aScale) const;
+  // ux*vx + uy*vy and ux*vy - uy*vx.
+  double VectorDotProduct(const TFPoint& u, const TFPoint& v) const;
+  double VectorDotProduct(double ux, double uy, double vx, double vy) const;
+  double VectorCrossProduct(const TFPoint& u, const TFPoint& v) const;
+  double VectorCrossProduct(double ux, double uy, double vx, double vy) const;
+  // u / |u|; a vector of length 0 (within tolerance) gives (0.707106781186547, 0.707106781186547).
+  TFPoint VectorNormalize(double uX, double uY) const;
+  TFPoint VectorNormalize(const TFPoint& u) const;
+  // The direction of (vX, vY) / of sXY -> eXY in [0, 2*pi) / [0, 360); (0, 0) gives 3*pi/2 (an X
+  // of 0 decides by the sign of Y first).
+  double VectorAngle_Radian(double vX, double vY) const;
+  double VectorAngle_Radian(const TFPoint& sXY, const TFPoint& eXY) const;
+  double VectorAngle_Degree(double vX, double vY) const;
+  double VectorAngle_Degree(const TFPoint& sXY, const TFPoint& eXY) const;
+  // The turn from u to v in (-pi, pi], counter-clockwise positive (opposite vectors: -pi);
+  // 0 for equal vectors and for a vector of length 0. The segment forms use e - s.
+  double VectorsAngle_Radian(const TFPoint& u, const TFPoint& v) const;
+  double VectorsAngle_Radian(const TFPoint& s1, const TFPoint& e1, const TFPoint& s2, const TFPoint& e2) const;
+  double VectorsAngle_Degree(const TFPoint& u, const TFPoint& v) const;
+  double VectorsAngle_Degree(const TFPoint& s1, const TFPoint& e1, const TFPoint& s2, const TFPoint& e2) const;
+  // Measured in the given orientation: oCCW in [0, 2*pi), oCW in [-2*pi, 0) (equal directions
+  // give -2*pi).
+  double VectorsAngle_Radian_ByOrient(const TFPoint& u, const TFPoint& v, TRotateOrient aOrient) const;
+  double VectorsAngle_Degree_ByOrient(const TFPoint& u, const TFPoint& v, TRotateOrient aOrient) const;
+
+  // ---- point-to-segment distances -----------------------------------------------------------
+
+  // Squared distance from ptXY to the segment (a zero-length segment measures to its start).
+  double DistanceSquare_L2P(const TFPoint& lSXY, const TFPoint& lEXY, const TFPoint& ptXY) const;
+  // The same, with touchXY = the nearest point of the segment; pPerpendXY = the foot of the
+  // perpendicular on the infinite line for an oblique segment and a point off the line, else
+  // the nearest point.
+  double DistanceSquare_L2P0(const TFPoint& lSXY, const TFPoint& lEXY, const TFPoint& ptXY, TFPoint& touchXY,
+                             TFPoint* pPerpendXY = nullptr) const;
+  // The distance from (aX, aY) to the segment, with the touch point and perpendicular foot.
+  double DistanceL2P(double sX, double sY, double eX, double eY, double aX, double aY, TFPoint* pTouchXY = nullptr,
+                     TFPoint* pPerpendXY = nullptr) const;
+
+protected:
+  friend class TOneInstance<TAbstractM2dManager>;
+  TM2dManager() = default;
+  void Init() override;
+};
+
+// The process's one geometry manager, from the module's start step to its stop step.
+extern TM2dManager* M2dManager;
+
+void StartM2dManage();
+void StopM2dManage();
+
+namespace detail {
+// Rounds to the nearest 32-bit integer, halves to even; beyond the range it saturates, NaN gives 0.
+int32_t RoundSaturated(long double Value);
+}  // namespace detail

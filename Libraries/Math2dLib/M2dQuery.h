@@ -1,0 +1,233 @@
+// Questions about geometry that change nothing: tolerant equality and emptiness, orientation and
+// point predicates, inside tests, rectangle overlap, extents, centres, lengths, counts and small
+// statistics over a list of numbers.
+//
+// Conventions: "equal" without a tolerance argument is IsEqual_Float (tolerance M2dEpsilon).
+// Where a TFRect is read or written, the operation says which Y form: "larger Y in Top" or
+// "smaller Y in Top". Minimum and maximum searches keep the first of equal candidates.
+// Null lists and pointers give the not-found result (false, 0, the zero rectangle) and never
+// raise.
+#pragma once
+
+#include "Math2dLib/M2dGVariable.h"
+#include "Runtime/OneInstance.h"
+
+#include <cstdint>
+
+class TAbstractM2dQueryer : public TOneInstance<TAbstractM2dQueryer> {
+public:
+  // Declared for derived queryers and implemented by none: calling one raises EAbstractError.
+  virtual void M2dQueryerProc(int32_t x);
+  virtual LongBool M2dQueryerFunc(int32_t x);
+
+protected:
+  friend class TOneInstance<TAbstractM2dQueryer>;
+  TAbstractM2dQueryer() = default;
+};
+
+class TM2dQueryer : public TAbstractM2dQueryer {
+public:
+  static TM2dQueryer* Create() { return CreateInstance<TM2dQueryer>(); }
+
+  int32_t mM2dQueryer = 0;          // kept for callers; read by nothing here
+  double FIntersectedTol_Inch = 0;  // the intersection tolerance in inch ...
+  double FIntersectedTol = 0;       // ... and in the working unit; no query reads them yet
+  // Stores frValue and its conversion from inch into M2dValueUnit.
+  void SetIntersectedTol_Inch(double frValue);
+
+  // ---- tolerant comparisons and emptiness -------------------------------------------------
+
+  // Val2 - Val1 (as a Double) within [-M2dEpsilon, M2dEpsilon]; a NaN difference counts as equal.
+  bool IsEqual_Float(double Val1, double Val2) const;
+  // The same with tolerance |epsilon|.
+  bool IsEqual_Float01(double Val1, double Val2, double epsilon) const;
+  // A - B > M2dEpsilon / > |epsilon|.
+  bool IsBigger_AthanB_Float(double A, double B) const;
+  bool IsBigger_AthanB_Float01(double A, double B, double epsilon) const;
+  // Both coordinates equal.
+  bool IsEqual_TFPoint(const TFPoint& xy1, const TFPoint& xy2) const;
+  bool IsEqual_TFPoint1(double x1, double y1, double x2, double y2) const;
+  // |dx| <= epsion and |dy| <= epsion (epsion as given: a negative one never matches).
+  bool IsEqual_TFPoint0(const TFPoint& xy1, const TFPoint& xy2, double epsion) const;
+  bool IsEqual_TFPoint2(double x1, double y1, double x2, double y2, double epsion) const;
+  // Integer points: exactly equal / both differences within epsion.
+  bool IsEqual_TPoint(const TPoint& xy1, const TPoint& xy2) const;
+  bool IsEqual_TPoint0(const TPoint& xy1, const TPoint& xy2, int32_t epsion) const;
+  // All four values equal.
+  bool IsEqual_TFRect(const TFRect& aRect, const TFRect& bRect) const;
+  // Start points equal and end points equal (widths ignored).
+  bool IsEqual_TFLine(const TFLine& line1, const TFLine& line2) const;
+  // Rotation equal, mirror flags equal as Booleans, shifts equal (datums ignored).
+  bool IsEqual_TStepRepeat(const TStepRepeat& stpRpt1, const TStepRepeat& stpRpt2) const;
+  // Width or height equal to 0 within aEpsilon, or Right < Left, or Top < Bottom (larger Y in Top).
+  bool IsEmpty_TFRect(const TFRect& aRect, double aEpsilon = M2dEpsilon) const;
+  bool IsEmpty_TDynFPoints(const TDynFPoints& aPts) const;
+  bool IsEmpty_TDynEditStepRepeats(const TDynEditStepRepeats& aEdStpRpts) const;
+  // No rotation, not mirrored, no shift.
+  bool IsEmpty_TStepRepeat(const TStepRepeat& aStpRpt) const;
+  // No objects, and no children or only empty ones (recursively).
+  bool IsEmpty_TQuadTreeNode(const TQuadTreeNode& aNode) const;
+  // Does the tail line's end meet the head line's start? False when either is null or both are
+  // the same item; otherwise tailPoint and headPoint receive the two points.
+  bool IsTailHeadConnected_TFLine(const TFLine* laTail, const TFLine* laHead, TFPoint& tailPoint,
+                                  TFPoint& headPoint) const;
+  // The same for line-and-arc items: a laPts item ends at its last used point and starts at its
+  // first; an arc at laArcEXY / laArcSXY. A laPts item with laPtNum outside 1..3 gives false.
+  bool IsTailHeadConnected_TFLineArc(const TFLineArc* laTail, const TFLineArc* laHead, TFPoint& tailPoint,
+                                     TFPoint& headPoint) const;
+
+  // ---- point predicates and orientation ---------------------------------------------------
+
+  // oCW when ux*vy - uy*vx <= 0 (collinear counts as clockwise), else oCCW.
+  TRotateOrient Orientation1(double ux, double uy, double vx, double vy) const;
+  // Orientation1(S - C, E - C).
+  TRotateOrient Orientation2(const TFPoint& cXY, const TFPoint& sXY, const TFPoint& eXY) const;
+  TRotateOrient Orientation2(double cX, double cY, double sX, double sY, double eX, double eY) const;
+  // ux*vy equal to uy*vx.
+  bool IsParallel(double ux, double uy, double vx, double vy) const;
+  // ux*vx equal to -uy*vy (dot product 0 within M2dEpsilon).
+  bool IsPerpendicular(double ux, double uy, double vx, double vy) const;
+  // (y2 - y1)(x3 - x1) equal to (x2 - x1)(y3 - y1) within aEpsilon.
+  bool IsCollinear(double x1, double y1, double x2, double y2, double x3, double y3,
+                   double aEpsilon = M2dEpsilon) const;
+  // |A - S| + |A - E| equal to |S - E| within aEpsilon.
+  bool PointOnSegment(double aX, double aY, double sX, double sY, double eX, double eY,
+                      double aEpsilon = M2dEpsilon) const;
+  // The distance from A to the segment S-E equal to 0 within aEpsilon.
+  bool PointOnLine(double aX, double aY, double sX, double sY, double eX, double eY,
+                   double aEpsilon = M2dEpsilon) const;
+  // Squared distance <= Radius^2; pDist receives the squared distance.
+  bool PointInCircle(double Px, double Py, double Cx, double Cy, double Radius, double* pDist = nullptr) const;
+  // Radius^2 equal to the squared distance within aEpsilon; pDist as above.
+  bool PointOnCircle(double Px, double Py, double Cx, double Cy, double Radius, double* pDist = nullptr,
+                     double aEpsilon = M2dEpsilon) const;
+
+  // ---- inside tests (bounds inclusive) ----------------------------------------------------
+
+  // Left <= x <= Right and Bottom <= y <= Top (with the flag) or Top <= y <= Bottom (without).
+  bool InSideTFRect0(double aX, double aY, const TFRect& aRect, bool blTopBigThanBottom) const;
+  // InSideTFRect0 with the larger Y in Top.
+  bool InSideTFRect(const TFPoint& aXY, const TFRect& aRect) const;
+  // innRect within outRect, both in the form the flag names.
+  bool InSideTFRect01(const TFRect& innRect, const TFRect& outRect, bool blTopBigThanBottom) const;
+  // Integer rectangles, smaller Y in Top.
+  bool InSideTRect(const TPoint& aXY, const TRect& aRect) const;
+  bool InSideTRect(const TFPoint& aXY, const TRect& aRect) const;
+  bool InSideTRect01(const TRect& innRect, const TRect& outRect) const;
+  bool InSide_Circle(const TFPoint& aXY, const TFPoint& aCXY, double aRad) const;
+  // Distance from the point to the segment <= aRad.
+  bool Inside_ThickLine(const TFPoint& aXY, const TFPoint& aSXY, const TFPoint& aEXY, double aRad) const;
+
+  // ---- rectangle overlap ------------------------------------------------------------------
+
+  // The two rectangles, each widened by aTol on every side, overlap or touch (both in the form
+  // bTopSmallThenBottom names); pAndRect receives the widened intersection when they do.
+  bool IntersectedOrInSide_TFRect(const TFRect& aRect, const TFRect& bRect, TFRect* pAndRect = nullptr,
+                                  double aTol = 0, bool bTopSmallThenBottom = false) const;
+  // Integer rectangles, smaller Y in Top: overlap or touch; pAndRect receives the intersection.
+  bool IntersectedOrInSide_TRect(const TRect& aRect, const TRect& bRect, TRect* pAndRect = nullptr) const;
+  // The same after widening both by aTol (saturating at the 32-bit range).
+  bool IntersectedOrInSide_TRectA(const TRect& aRect, const TRect& bRect, TRect* pAndRect, int32_t aTol) const;
+  // andRect receives the intersection when the two overlap (tolerance 0); true when they do.
+  bool Get_AndTFRect(const TFRect& aRect, const TFRect& bRect, TFRect& andRect, bool bTopSmallThenBottom) const;
+  // The union (smaller Left and Bottom, larger Right and Top); true when Left < Right and
+  // Bottom < Top.
+  bool Get_OrTFRect(const TFRect& aRect, const TFRect& bRect, TFRect& orRect) const;
+
+  // ---- extents ----------------------------------------------------------------------------
+  // No points: all outputs 0 and false.
+
+  bool GetMinMax_TDynFPoints(const TDynFPoints& aPts, double& aMinX, double& aMinY, double& aMaxX,
+                             double& aMaxY) const;
+  // aCount points from aPts.
+  bool GetMinMax_TArrayFPoints(const TFPoint* aPts, int32_t aCount, double& aMinX, double& aMinY, double& aMaxX,
+                               double& aMaxY) const;
+  bool GetTDynPointsMinMax(const TDynPoints& aPts, int32_t& aMinX, int32_t& aMinY, int32_t& aMaxX,
+                           int32_t& aMaxY) const;
+  // The lines' end points.
+  bool GetMinMax_TDynFLines(const TDynFLines& aLines, double& aMinX, double& aMinY, double& aMaxX,
+                            double& aMaxY) const;
+  // The nodes from aHead to the list's end.
+  bool GetMinMax_TVecPoints(PVecPoint aHead, double& aMinX, double& aMinY, double& aMaxX, double& aMaxY) const;
+  bool GetTVecPointsMinMax(PVecPoint aHead, double& aMinX, double& aMinY, double& aMaxX, double& aMaxY) const;
+  // Larger Y in Top; no points: the zero rectangle and false.
+  bool GetMinMax_TDynFPoints1(const TDynFPoints& aPts, TFRect& aMinMax) const;
+  bool GetMinMax_TFPointList(const TList* aPtLst, TFRect& aMinMax) const;
+  // Integer points, smaller Y in Top.
+  bool GetMinMax_TPointList(const TList* aPtLst, TRect& aMinMax) const;
+  // The union of the shapes' stored extents, each read in either Y form, written with the smaller
+  // Y in Top; an empty list: the zero rectangle and false.
+  bool GetMinMax_TEditShapeList(const TList* editShpLst, TFRect& aMinMax) const;
+  // The two ends' extent widened by lnW/2 on every side.
+  void GetMinMax_Line(const TFPoint& lnSXY, const TFPoint& lnEXY, double lnW, double& aMinX, double& aMinY,
+                      double& aMaxX, double& aMaxY) const;
+
+  // ---- lengths, counts, distances and statistics ------------------------------------------
+
+  double Distance(const TFPoint& aXY, const TFPoint& bXY) const;
+  double Distance(double x1, double y1, double x2, double y2) const;
+  double Distance_TPoint(const TPoint& aXY, const TPoint& bXY) const;
+  double DistanceSquare(const TFPoint& aXY, const TFPoint& bXY) const;
+  // Exact for any two 32-bit points.
+  int64_t DistanceSquare(const TPoint& aXY, const TPoint& bXY) const;
+  double DistanceSquare0(double x1, double y1, double x2, double y2) const;
+  // toXY - frXY.
+  TFPoint Get_Vector(const TFPoint& frXY, const TFPoint& toXY) const;
+  // The length of the polyline from index aStID to aEndID; 0 and false when aStID >= aEndID or
+  // aStID < 0.
+  bool GetLength_TConstFPoints(const TFPoint* aPolylines, int32_t aStID, int32_t aEndID, double& aLength) const;
+  // The length from aPointStart to aPointEnd (or to the list's end); 0 when they are the same.
+  bool GetLength_TVectPoints(PVecPoint aPointStart, PVecPoint aPointEnd, double& aLength) const;
+  // Nodes from start to end inclusive (to the list's end if end is never met).
+  void GetTVecPointsNum(PVecPoint aStart, PVecPoint aEnd, int32_t& aCount) const;
+  void GetTBzPointsNum(PBzPoint aStart, PBzPoint aEnd, int32_t& aCount) const;
+  void GetTNurbPointsNum(PNurbControlPoint aStart, PNurbControlPoint aEnd, int32_t& aCount) const;
+  // The objects of all groups of a _TObjGroupList.
+  void GetTObjGroupListObjNum(const TList* aGrpsLst, int32_t& objNum) const;
+  // The first shape whose extent (read in either Y form) widened by expandTol on every side holds
+  // the point; atId = its index (-1 and false if none), pEdtShp = the shape.
+  bool Get_PEditShape(const TList* aEditShpLst, const TFPoint& atImgXY, double expandTol, int32_t& atId,
+                      PEditShape* pEdtShp = nullptr) const;
+  // The first integer rectangle (smaller Y in Top) holding the point; atId = -1 and false if none.
+  bool Get_PRect(const TList* aRectLst, const TPoint& atImgXY, int32_t& atId, TRect* pMinMax = nullptr) const;
+  // Mean, median and bounds of the values; all 0 and false when there are none. With doSort the
+  // array itself is sorted increasingly first; without it the median is the middle of the current
+  // order and the bounds are the first and last values (the caller vouches for the order).
+  bool Value_Mean(TDynFloats& aFloatValues, double& aMean, bool doSort) const;
+  bool Value_Median(TDynFloats& aFloatValues, double& aMedian, bool doSort) const;
+  bool Value_MinMax(TDynFloats& aFloatValues, double& aMin, double& aMax, bool doSort) const;
+
+  // ---- centres and middles ----------------------------------------------------------------
+
+  TFPoint Center_TFRect(const TFRect& aRect) const;
+  TFPoint MiddlePoint(double x1, double y1, double x2, double y2) const;
+  // Rounded (halves to even).
+  TPoint MiddlePoint(const TPoint& aXY, const TPoint& bXY) const;
+  TFPoint MiddlePoint_TFPoint(const TFPoint& aXY, const TFPoint& bXY) const;
+  // The arc's middle: S turned about C by half the sweep from S to E in the arc's orientation.
+  TFPoint MiddlePoint_Arc(double sX, double sY, double eX, double eY, double cX, double cY,
+                          TRotateOrient aOrient) const;
+  TFPoint MiddlePoint_Arc(const TFPoint& sXY, const TFPoint& eXY, const TFPoint& cXY, TRotateOrient aOrient) const;
+  TPoint MiddlePoint_Arc(const TPoint& sXY, const TPoint& eXY, const TPoint& cXY, TRotateOrient aOrient) const;
+  // OvalCenter_ByArcRad with both radii rad, no turn and both flags 1.
+  bool CircleCenter_ByArcRad(TFPoint& cXY, const TFPoint& sXY, const TFPoint& eXY, double rad) const;
+  // The centre of the elliptical arc from sXY to eXY with radii |radX|, |radY| (scaled up when
+  // too small), x axis turned by phi radians, large-arc flag fA and sweep flag fS. A zero radius
+  // or coinciding ends leave cXY unwritten and give false.
+  bool OvalCenter_ByArcRad(TFPoint& cXY, const TFPoint& sXY, const TFPoint& eXY, double radX, double radY,
+                           double phi, int32_t fA, int32_t fS) const;
+  // The average of the points; (0, 0) and false when there are none.
+  bool GetTVecPointsGravityCenter(PVecPoint aPointHead, double& aCX, double& aCY) const;
+  bool Get_GravityCenter_TDynFPoints(const TDynFPoints& aPolygon, double& aCX, double& aCY) const;
+
+protected:
+  friend class TOneInstance<TAbstractM2dQueryer>;
+  TM2dQueryer() = default;
+  void Init() override;
+};
+
+// The process's one queryer, from the module's start step to its stop step.
+extern TM2dQueryer* M2dQueryer;
+
+void StartM2dQuery();
+void StopM2dQuery();
