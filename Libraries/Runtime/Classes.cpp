@@ -42,11 +42,12 @@ int32_t DepthLimit(int32_t Count) { return 2 * (std::bit_width(uint32_t(Count)) 
 // current position p, which is tracked through the exchanges. The scans stay inside [L, R]
 // even when Compare is not a consistent order.
 // The smaller part is sorted first and the larger one by the loop, so the stack stays within
-// log2(n) frames; a range still unsorted after Depth levels is finished by the heap sort.
+// log2(n) frames; a range of more than 16 items still unsorted after Depth levels is finished by
+// the heap sort (smaller ones cost little whatever their order, and keep the quicksort's order).
 template <class Compare, class Exchange>
 void IntroSort(int32_t L, int32_t R, int32_t Depth, Compare Cmp, Exchange Swap) {
   while (L < R) {
-    if (Depth-- <= 0) {
+    if (Depth-- <= 0 && R - L >= 16) {
       HeapSort(L, R, Cmp, Swap);
       return;
     }

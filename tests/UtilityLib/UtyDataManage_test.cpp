@@ -296,6 +296,20 @@ TEST_F(Records, NaNKeysKeepTheScansInsideTheRange) {
       std::sort(Sorted.begin(), Sorted.end());
       for (int32_t i = 0; i < int32_t(Sorted.size()); ++i) ASSERT_EQ(Sorted[std::size_t(i)], i);  // none lost
     }
+  // Many NaN keys among ordered ones: pivots of both kinds, scans with and without bounds.
+  std::mt19937 Rng(5);
+  std::vector<double> Mixed(3000);
+  for (double& K : Mixed) K = Rng() % 10 == 0 ? NaN : double(Rng() % 100);
+  for (bool Inc : {true, false}) {
+    Fill(Mixed);
+    if (Inc)
+      M.IncSortDataByFloatMember(&List, OffF);
+    else
+      M.DecSortDataByFloatMember(&List, OffF);
+    std::vector<int32_t> Sorted = Ids();
+    std::sort(Sorted.begin(), Sorted.end());
+    for (int32_t i = 0; i < int32_t(Sorted.size()); ++i) ASSERT_EQ(Sorted[std::size_t(i)], i);
+  }
   TDynFloats A = {NaN, 2, NaN, 1};
   UtyDataManager->IncSortData_TFloatArray(A);
   EXPECT_EQ(A.size(), 4u);
