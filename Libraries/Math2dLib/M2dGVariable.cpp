@@ -20,7 +20,7 @@ std::array<double, 360> M2dCosTable{};
 std::array<double, 360> M2dSinTable{};
 std::array<double, 360> M2dTanTable{};
 
-TDynFPoints M2dTempFPoints;
+TZeroedArray<TFPoint> M2dTempFPoints;
 
 uint32_t WM_Quendrick_OpenFile00 = 0;
 uint32_t WM_DovoVized_SaveFile00 = 0;
@@ -116,10 +116,9 @@ void QuickRotateRect(const TPoint& aCenter, int32_t aDegree, const TRect& aRect,
 void StartM2dGVariable() {
   WM_Quendrick_OpenFile00 = RegisterNamedWindowMessage(u"WM_Quendrick_OpenFile00");
   WM_DovoVized_SaveFile00 = RegisterNamedWindowMessage(u"WM_DovoVized_SaveFile00");
-  // Sized, not filled: the points are zero and the pages stay untouched until first written.
-  TDynFPoints().swap(M2dTempFPoints);
+  // A fresh zeroed block: no point is constructed or written, the pages stay untouched until used.
   try {
-    M2dTempFPoints.resize(M2dTempFPointCount);
+    M2dTempFPoints.Reset(M2dTempFPointCount);
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory(u"Out of memory: the geometry scratch array of 2,000,000 points");
   }
@@ -128,6 +127,6 @@ void StartM2dGVariable() {
 }
 
 void StopM2dGVariable() {
-  TDynFPoints().swap(M2dTempFPoints);
+  M2dTempFPoints.Release();
   String().swap(M2dProgramFilePath);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Math2dLib/M2dTypeDefine.h"
+#include "Platform/ZeroedMemory.h"
 
 #include <array>
 
@@ -30,10 +31,11 @@ extern std::array<double, 360> M2dCosTable;
 extern std::array<double, 360> M2dSinTable;
 extern std::array<double, 360> M2dTanTable;
 
-// The shared scratch array: M2dTempFPointCount points from start-up to shut-down. An operation
-// that uses it assumes it is the only user at that moment.
+// The shared scratch array: M2dTempFPointCount points from start-up to shut-down (empty
+// before and after). An operation that uses it assumes it is the only user at that moment.
+// Its points start as zero without being written, so its pages cost memory only once used.
 inline constexpr int32_t M2dTempFPointCount = 2000000;
-extern TDynFPoints M2dTempFPoints;
+extern TZeroedArray<TFPoint> M2dTempFPoints;
 
 // The identifiers of the two window messages registered at start-up (0 if the system refused).
 extern uint32_t WM_Quendrick_OpenFile00;

@@ -11,7 +11,6 @@
 // is reached directly (Shape.cirRad, Line.sXY, Rect.LeftTop).
 #pragma once
 
-#include "Platform/ZeroedMemory.h"
 #include "Runtime/Classes.h"
 #include "Runtime/EnumSet.h"
 #include "Runtime/SysTypes.h"
@@ -268,9 +267,8 @@ using PDynBooleans = TDynBooleans*;
 using TDynBytes = std::vector<uint8_t>;
 using TDynColors = std::vector<int32_t>;  // 32-bit colour values
 using PDynColors = TDynColors*;
-// One polygon or polyline. Its blocks come zeroed from the system, so a large array that is only
-// sized costs no memory until it is written (the process-wide scratch array is 2,000,000 points).
-using TDynFPoints = std::vector<TFPoint, TZeroedAllocator<TFPoint>>;
+// One polygon or polyline.
+using TDynFPoints = std::vector<TFPoint>;
 using TDynDynFPoints = std::vector<TDynFPoints>;  // a set of polygons
 using PDynDynFPoints = TDynDynFPoints*;
 using TDynFLines = std::vector<TFLine>;
@@ -338,13 +336,18 @@ struct TQuadTreeNode {
 //   _TIntList / _TIntIntList       32-bit integers kept in the pointer slots (as intptr_t) /
 //                                  owned inner integer lists
 
-// _TXYSortList: a point followed by caller data, all zero when created.
+// _TXYSortList: a point followed by caller data, all zero when created. The object pointer
+// comes right after the point and the row number (the data manager's row sort) later; the
+// fields between them give callers room for their own values.
 struct TXYSort {
   TFPoint XY;
-  int32_t xyDummyInt;
-  int32_t xyGroupID;
-  double xyDummyFloat;
   void* xyDummyPointer;
+  int32_t xyDummyInt;
+  double xyDummyFloat;
+  TFPoint xyDummyXY;
+  int32_t xyGroupID;
+  int32_t xyDummyInt1;
+  double xyDummyFloat1;
 };
 using PXYSort = TXYSort*;
 

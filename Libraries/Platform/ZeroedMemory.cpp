@@ -2,6 +2,8 @@
 
 #include "Platform/SystemPages.h"
 
+#include <cstdlib>
+
 void* AllocZeroedMemory(std::size_t Bytes) {
   if (Bytes == 0) Bytes = 1;
   return Bytes < LargeZeroedBlock ? std::calloc(1, Bytes) : AllocSystemPages(Bytes);

@@ -9,9 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 #include <new>
+#include <span>
 #include <type_traits>
 #include <utility>
 
@@ -22,71 +22,65 @@ void* AllocZeroedMemory(std::size_t Bytes);
 // Frees a block of AllocZeroedMemory; Bytes is the size it was asked for.
 void FreeZeroedMemory(void* Block, std::size_t Bytes);
 
-// An allocator over zeroed memory for dynamic arrays of plain records.
-//
-// A value-initialised element of a plain record type is zero bytes. The allocator remembers the
-// part of its newest block that no element has occupied yet: that part is still as the system
-// handed it out, zero, so a value-initialised element placed there is neither written nor read,
-// and sizing a fresh array to millions of elements touches no page. Everywhere else (memory
-// reused after a shrink, a block taken over from elsewhere) the zero is written as usual.
-// The allocator travels with its block when arrays are moved or swapped.
+// A fixed number of plain records over a zeroed block: every element starts as all-zero bytes
+// (0 for numbers, +0.0 for Doubles) without a single write, so sizing even millions of them
+// touches no page. For the few large process-wide work arrays; an ordinary dynamic array is a
+// std::vector. Not copyable; moving hands the block over.
 template <class T>
-class TZeroedAllocator {
+class TZeroedArray {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>,
+                "elements are plain records whose all-zero bytes are a valid value");
+  static_assert(alignof(T) <= alignof(std::max_align_t), "the blocks align to max_align_t only");
+
 public:
-  using value_type = T;
-  using propagate_on_container_move_assignment = std::true_type;
-  using propagate_on_container_swap = std::true_type;
-  using propagate_on_container_copy_assignment = std::false_type;
-  using is_always_equal = std::false_type;
-
-  TZeroedAllocator() noexcept = default;
-  TZeroedAllocator(const TZeroedAllocator&) noexcept = default;
-  TZeroedAllocator& operator=(const TZeroedAllocator&) noexcept = default;
-  template <class U>
-  TZeroedAllocator(const TZeroedAllocator<U>&) noexcept {}  // another element type: no block of ours
-
-  T* allocate(std::size_t n) {
-    static_assert(alignof(T) <= alignof(std::max_align_t), "the blocks align to max_align_t only");
-    if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_array_new_length();
-    T* p = static_cast<T*>(AllocZeroedMemory(n * sizeof(T)));
-    if (!p) throw std::bad_alloc();
-    FUntouched = p;
-    FUntouchedEnd = p + n;
-    return p;
-  }
-  void deallocate(T* p, std::size_t n) noexcept {
-    if (p + n == FUntouchedEnd) FUntouched = FUntouchedEnd = nullptr;
-    FreeZeroedMemory(p, n * sizeof(T));
-  }
-
-  template <class U>
-  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
-    if constexpr (std::is_same_v<U, T> && std::is_trivially_default_constructible_v<U> &&
-                  std::is_trivially_copyable_v<U>) {
-      if (Untouched(p)) {
-        FUntouched = p + 1;  // already zero
-        return;
-      }
+  TZeroedArray() noexcept = default;
+  // Count zero elements; std::bad_alloc when the system refuses the memory.
+  explicit TZeroedArray(std::size_t Count) { Reset(Count); }
+  TZeroedArray(const TZeroedArray&) = delete;
+  TZeroedArray& operator=(const TZeroedArray&) = delete;
+  TZeroedArray(TZeroedArray&& Other) noexcept
+      : FData(std::exchange(Other.FData, nullptr)), FSize(std::exchange(Other.FSize, 0)) {}
+  TZeroedArray& operator=(TZeroedArray&& Other) noexcept {
+    if (this != &Other) {
+      Release();
+      FData = std::exchange(Other.FData, nullptr);
+      FSize = std::exchange(Other.FSize, 0);
     }
-    ::new (static_cast<void*>(p)) U();
+    return *this;
   }
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    if constexpr (std::is_same_v<U, T>)
-      if (Untouched(p)) FUntouched = p + 1;
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  ~TZeroedArray() { Release(); }
+
+  // Replaces the contents with Count zero elements in a fresh block (the old one is freed
+  // first). std::bad_alloc when the system refuses; the array is then empty.
+  void Reset(std::size_t Count) {
+    Release();
+    if (Count == 0) return;
+    if (Count > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_array_new_length();
+    FData = static_cast<T*>(AllocZeroedMemory(Count * sizeof(T)));
+    if (!FData) throw std::bad_alloc();
+    FSize = Count;
+  }
+  // Frees the block; the array is empty afterwards.
+  void Release() noexcept {
+    if (FData) FreeZeroedMemory(FData, FSize * sizeof(T));
+    FData = nullptr;
+    FSize = 0;
   }
 
-  // Any allocator of this kind frees any block of it.
-  friend bool operator==(const TZeroedAllocator&, const TZeroedAllocator&) noexcept { return true; }
+  T* data() noexcept { return FData; }
+  const T* data() const noexcept { return FData; }
+  std::size_t size() const noexcept { return FSize; }
+  bool empty() const noexcept { return FSize == 0; }
+  T& operator[](std::size_t i) noexcept { return FData[i]; }
+  const T& operator[](std::size_t i) const noexcept { return FData[i]; }
+  T* begin() noexcept { return FData; }
+  T* end() noexcept { return FData + FSize; }
+  const T* begin() const noexcept { return FData; }
+  const T* end() const noexcept { return FData + FSize; }
+  operator std::span<T>() noexcept { return {FData, FSize}; }
+  operator std::span<const T>() const noexcept { return {FData, FSize}; }
 
 private:
-  bool Untouched(const T* p) const noexcept {
-    const auto a = reinterpret_cast<std::uintptr_t>(p);
-    return a >= reinterpret_cast<std::uintptr_t>(FUntouched) && a < reinterpret_cast<std::uintptr_t>(FUntouchedEnd);
-  }
-
-  // [FUntouched, FUntouchedEnd): the slots of the newest block that no element has occupied.
-  T* FUntouched = nullptr;
-  T* FUntouchedEnd = nullptr;
+  T* FData = nullptr;
+  std::size_t FSize = 0;
 };

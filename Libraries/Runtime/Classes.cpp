@@ -5,19 +5,53 @@
 #include "Runtime/SysString.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace {
+
+// Finishes [L, R] by a heap sort: n log n whatever the order of the items, with no recursion.
+// Only Cmp and Swap on positions inside [L, R] are used, so an inconsistent Compare cannot lead
+// outside the range either.
+template <class Compare, class Exchange>
+void HeapSort(int32_t L, int32_t R, Compare Cmp, Exchange Swap) {
+  const int64_t n = int64_t(R) - L + 1;
+  auto At = [L](int64_t k) { return int32_t(L + k); };
+  auto SiftDown = [&](int64_t Root, int64_t Size) {
+    for (;;) {
+      int64_t Child = 2 * Root + 1;
+      if (Child >= Size) return;
+      if (Child + 1 < Size && Cmp(At(Child), At(Child + 1)) < 0) ++Child;
+      if (!(Cmp(At(Root), At(Child)) < 0)) return;
+      Swap(At(Root), At(Child));
+      Root = Child;
+    }
+  };
+  for (int64_t i = n / 2 - 1; i >= 0; --i) SiftDown(i, n);
+  for (int64_t End = n - 1; End > 0; --End) {
+    Swap(L, At(End));
+    SiftDown(0, End);
+  }
+}
+
+// Levels of partitioning a list of Count items may take before a range counts as degenerate
+// (its pivots keep landing near an end, as on keys that rise and then fall): 2 log2(Count).
+int32_t DepthLimit(int32_t Count) { return 2 * (std::bit_width(uint32_t(Count)) - 1); }
 
 // Quicksort with the middle element as pivot, as the runtime's lists sort: the order of equal
 // items follows from it, so callers may see it. Compare(i, p) compares item i with the pivot's
 // current position p, which is tracked through the exchanges. The scans stay inside [L, R]
 // even when Compare is not a consistent order.
+// The smaller part is sorted first and the larger one by the loop, so the stack stays within
+// log2(n) frames; a range of more than 16 items still unsorted after Depth levels is finished by
+// the heap sort (smaller ones cost little whatever their order, and keep the quicksort's order).
 template <class Compare, class Exchange>
-void QuickSort(int32_t L, int32_t R, Compare Cmp, Exchange Swap) {
-  if (L >= R) return;
-  int32_t I;
-  do {
-    I = L;
+void IntroSort(int32_t L, int32_t R, int32_t Depth, Compare Cmp, Exchange Swap) {
+  while (L < R) {
+    if (Depth-- <= 0 && R - L >= 16) {
+      HeapSort(L, R, Cmp, Swap);
+      return;
+    }
+    int32_t I = L;
     int32_t J = R;
     int32_t P = L + (R - L) / 2;
     do {
@@ -33,9 +67,19 @@ void QuickSort(int32_t L, int32_t R, Compare Cmp, Exchange Swap) {
         --J;
       }
     } while (I <= J);
-    if (L < J) QuickSort(L, J, Cmp, Swap);
-    L = I;
-  } while (I < R);
+    if (J - L < R - I) {
+      if (L < J) IntroSort(L, J, Depth, Cmp, Swap);
+      L = I;
+    } else {
+      if (I < R) IntroSort(I, R, Depth, Cmp, Swap);
+      R = J;
+    }
+  }
+}
+
+template <class Compare, class Exchange>
+void QuickSort(int32_t Count, Compare Cmp, Exchange Swap) {
+  if (Count > 1) IntroSort(0, Count - 1, DepthLimit(Count), Cmp, Swap);
 }
 
 }  // namespace
@@ -93,7 +137,7 @@ void TList::Sort(TListSortCompare Compare) {
   if (!Compare || Count() < 2) return;
   void** A = FItems.data();
   QuickSort(
-      0, Count() - 1, [&](int32_t i, int32_t p) { return Compare(A[i], A[p]); },
+      Count(), [&](int32_t i, int32_t p) { return Compare(A[i], A[p]); },
       [&](int32_t i, int32_t j) { std::swap(A[i], A[j]); });
 }
 
@@ -223,7 +267,7 @@ void TStringList::Sort() {
 void TStringList::CustomSort(const std::function<int32_t(const TStringList&, int32_t, int32_t)>& Compare) {
   if (Count() < 2) return;
   QuickSort(
-      0, Count() - 1, [&](int32_t i, int32_t p) { return Compare(*this, i, p); },
+      Count(), [&](int32_t i, int32_t p) { return Compare(*this, i, p); },
       [&](int32_t i, int32_t j) { std::swap(FItems[size_t(i)], FItems[size_t(j)]); });
 }
 

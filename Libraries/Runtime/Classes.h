@@ -25,6 +25,8 @@ public:
   int32_t IndexOf(void* Item) const;
   void Exchange(int32_t Index1, int32_t Index2);
   void Move(int32_t CurIndex, int32_t NewIndex);
+  // Quicksort around the middle item (not stable: equal items may change places); a range that
+  // keeps partitioning badly is finished by a heap sort, so every order sorts in n log n.
   void Sort(TListSortCompare Compare);
   void Clear();
   void Pack();  // drops the nil items
@@ -70,6 +72,7 @@ public:
   int32_t IndexOf(const String& S) const;  // -1 when absent
   int32_t IndexOfObject(void* Object) const;
   bool Find(const String& S, int32_t& Index) const;  // binary search of a sorted list
+  // Both sort as TList::Sort does.
   void Sort();
   void CustomSort(const std::function<int32_t(const TStringList&, int32_t, int32_t)>& Compare);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 TStringManager* StringManager = nullptr;
 
@@ -86,33 +87,21 @@ void SplitNumberRuns(String str, TIsNum IsNum, size_t MaxRuns, TAdd Add) {
 // the last one (which is trimmed of spaces and tabs).
 template <class TAdd>
 void DividePieces(const String& divStr, const String& Str, TAdd Add) {
-  size_t Hit = Str.find(divStr);
-  if (Hit == String::npos) {
-    Add(Str, true);
-    return;
-  }
-  // Collapse runs of a one-character divider into one.
-  String Collapsed;
-  Collapsed.reserve(Str.size());
+  // The pieces between the occurrences of divStr, found from the front without overlapping. A
+  // one-character divider swallows the dividers right after it, so a run of them cuts once.
+  std::vector<String> Pieces;
   size_t From = 0;
-  while (Hit != String::npos) {
-    Collapsed.append(Str, From, Hit + divStr.size() - From);
+  for (size_t Hit = Str.find(divStr); Hit != String::npos; Hit = Str.find(divStr, From)) {
+    Pieces.push_back(Str.substr(From, Hit - From));
     From = Hit + divStr.size();
     while (From < Str.size() && IsTheChar(divStr, Str[From])) ++From;
-    Hit = Str.find(divStr, From);
   }
-  Collapsed.append(Str, From, String::npos);
-
-  From = 0;
-  for (;;) {
-    Hit = Collapsed.find(divStr, From);
-    if (Hit == String::npos) break;
-    Add(Collapsed.substr(From, Hit - From), false);
-    From = Hit + divStr.size();
-  }
-  String Last = Collapsed.substr(From);
-  TrimSpacesAndTabs(Last);
-  Add(Last, true);
+  Pieces.push_back(Str.substr(From));
+  // A longer divider repeated at the very end cuts once too: the empty pieces between those
+  // dividers go (the first piece never lies between two dividers).
+  while (Pieces.size() >= 3 && Pieces.back().empty() && Pieces[Pieces.size() - 2].empty()) Pieces.pop_back();
+  TrimSpacesAndTabs(Pieces.back());
+  for (size_t i = 0; i < Pieces.size(); ++i) Add(Pieces[i], i + 1 == Pieces.size());
 }
 
 }  // namespace
@@ -241,22 +230,27 @@ LongBool TStringManager::GetNextNumber(const String& sMix, int32_t& startID, Str
   while (i <= L && IsNumChar(At(sMix, i)) && (i == First || !IsSign(At(sMix, i)))) ++i;
   sNumber = sMix.substr(size_t(First) - 1, size_t(i - First));
   startID = PositionAfterPiece(First, i, JumpToNextStartID);
-  if (JumpToNextNumberStart && startID <= L) {
-    int32_t j = startID;
+  if (JumpToNextNumberStart) {
+    // The next number begins after the piece just read (not at startID, which may still be on
+    // its last character). Without one, startID goes past the end, so a loop over the text ends.
+    int32_t j = i;
     while (j <= L && !IsNumChar(At(sMix, j))) ++j;
-    if (j <= L) startID = j;
+    startID = j;
   }
   return !sNumber.empty();
 }
 
 LongBool TStringManager::GetNextNumber01(const String& sMix, int32_t& startID, String& sNumber,
                                          bool JumpToNextNumberStart, bool JumpToNextStartID) const {
+  const int32_t SignAt = StartPos(startID);
   if (!GetNextNumber(sMix, startID, sNumber, JumpToNextNumberStart, JumpToNextStartID)) return false;
   if (sNumber.size() != 1 || !IsSign(sNumber[0])) return true;
-  // A lone sign belongs to the number that follows it ("- 5" is -5). When no number follows, the
-  // sign is the result, as GetNextNumber gives it.
+  // A lone sign belongs to the number that follows it ("- 5" is -5). The next piece is read from
+  // after the sign even when startID was left on it. When no number follows, the sign is the
+  // result, as GetNextNumber gives it.
   const String Sign = sNumber;
   const int32_t AfterSign = startID;
+  startID = std::max(startID, SignAt + 1);
   String Next;
   if (!GetNextNumber(sMix, startID, Next, JumpToNextNumberStart, JumpToNextStartID)) {
     startID = AfterSign;

@@ -56,8 +56,8 @@ public:
 
   // ---- dividing --------------------------------------------------------------------------------
 
-  // Cuts Str at divStr after collapsing runs of a one-character divider; the last piece is
-  // trimmed of spaces and tabs and kept even when empty.
+  // Cuts Str at divStr after collapsing runs of a one-character divider (and, for any divider,
+  // a run at the very end); the last piece is trimmed of spaces and tabs and kept even when empty.
   void DivideString(const String& divStr, const String& Str, TStringArray& Strs) const;
   // As DivideString into a list (emptied first; a null list is left alone); an empty last piece
   // is not added.
@@ -78,8 +78,8 @@ public:
   LongBool GetNextField(const String& sMix, const String& sDivide, int32_t& startID, String& sField,
                         bool JumpToNextFieldStart) const;
   // The number characters at startID (a sign only as the first one). startID moves after them
-  // (JumpToNextStartID) or to their last character, then to the next number character when
-  // JumpToNextNumberStart.
+  // (JumpToNextStartID) or to their last character; with JumpToNextNumberStart it moves on to
+  // the next number character after them, or past the end when there is none.
   LongBool GetNextNumber(const String& sMix, int32_t& startID, String& sNumber, bool JumpToNextNumberStart,
                          bool JumpToNextStartID) const;
   // As GetNextNumber; a lone sign is put in front of the number that follows it.

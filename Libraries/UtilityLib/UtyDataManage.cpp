@@ -4,6 +4,7 @@
 #include "Runtime/SysFormat.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -106,12 +107,22 @@ void Relink(TList& Nodes, pBaseObject& head, pBaseObject& tail) {
 
 // ---- the partition sort -----------------------------------------------------------------------
 // Pivot = the key at the middle index, read once; Hoare's two scans; recursion on [lo, j] and
-// [i, hi]. The two parts never overlap, so recursing into the smaller one and looping on the
-// larger one gives the same order with a stack depth of log n.
+// [i, hi]. The two parts never overlap, so sorting the smaller one first and the larger one in
+// the loop gives the same order with a stack depth of log n.
+//
+// Keys that rise and then fall (organ pipes; the Y of the points along a closed outline) keep
+// putting the middle key near an end of its range, and the partitioning turns quadratic. So a
+// range of more than SmallRange entries that is still unsorted after 2 log2(n) levels is
+// finished by a merge sort: n log n on every input. Only inside such a range can the order of
+// equal keys differ from what the partitioning alone would give; below SmallRange entries the
+// partitioning always runs to the end, its cost being bounded there anyway.
 //
 // "Before" is the scan condition. It is written as the negation of the opposite test, so a NaN
-// on either side moves the index on; the scans stop at the ends of [lo, hi] so that NaN keys can
-// never carry an index out of the range (ordered keys never reach the bound anyway).
+// on either side moves the index on. With an ordered pivot the scans need no bounds: the pivot
+// stops the first ones, and every exchange leaves an entry that stops the next ones. A NaN pivot
+// stops nothing, so then the scans stop at the ends of [lo, hi].
+
+constexpr int32_t SmallRange = 16;
 
 template <bool Inc, class K>
 inline bool Before(K Key, K Pivot) {
@@ -121,28 +132,95 @@ inline bool Before(K Key, K Pivot) {
     return !(Key <= Pivot);
 }
 
+template <class K>
+inline bool Unordered(K V) {
+  if constexpr (std::is_floating_point_v<K>)
+    return std::isnan(V);
+  else
+    return false;
+}
+
+template <bool Inc, bool Guarded, class T, class KeyOf, class K>
+inline void Partition(T* A, int32_t lo, int32_t hi, KeyOf Key, K Pivot, int32_t& i, int32_t& j) {
+  i = lo;
+  j = hi;
+  do {
+    while ((!Guarded || i < hi) && Before<Inc>(Key(A[i]), Pivot)) ++i;
+    while ((!Guarded || j > lo) && Before<Inc>(Pivot, Key(A[j]))) --j;
+    if (i <= j) {
+      std::swap(A[i], A[j]);
+      ++i;
+      --j;
+    }
+  } while (i <= j);
+}
+
 template <bool Inc, class T, class KeyOf>
-void PartitionSort(T* A, int32_t lo, int32_t hi, KeyOf Key) {
+void InsertionSort(T* A, std::size_t n, KeyOf Key) {
+  for (std::size_t i = 1; i < n; ++i) {
+    const T V = A[i];
+    std::size_t j = i;
+    for (; j > 0 && Before<Inc>(Key(V), Key(A[j - 1])); --j) A[j] = A[j - 1];
+    A[j] = V;
+  }
+}
+
+// Sorts the n entries that Src and Dst both hold into Dst (stable); Src is work space.
+template <bool Inc, class T, class KeyOf>
+void MergeSortInto(T* Src, T* Dst, std::size_t n, KeyOf Key) {
+  if (n <= std::size_t(SmallRange)) {
+    InsertionSort<Inc>(Dst, n, Key);
+    return;
+  }
+  const std::size_t m = n / 2;
+  MergeSortInto<Inc>(Dst, Src, m, Key);
+  MergeSortInto<Inc>(Dst + m, Src + m, n - m, Key);
+  if (!Before<Inc>(Key(Src[m]), Key(Src[m - 1]))) {  // the halves are already in order
+    std::copy(Src, Src + n, Dst);
+    return;
+  }
+  std::size_t a = 0, b = m, k = 0;
+  while (a < m && b < n) Dst[k++] = Before<Inc>(Key(Src[b]), Key(Src[a])) ? Src[b++] : Src[a++];
+  std::copy(Src + a, Src + m, Dst + k);
+  std::copy(Src + b, Src + n, Dst + k + (m - a));
+}
+
+template <bool Inc, class T, class KeyOf>
+void MergeSort(T* A, int32_t lo, int32_t hi, KeyOf Key) {
+  const std::size_t n = std::size_t(hi - lo + 1);
+  std::vector<T> Work(A + lo, A + hi + 1);
+  MergeSortInto<Inc>(Work.data(), A + lo, n, Key);
+}
+
+template <bool Inc, class T, class KeyOf>
+void PartitionSortLevels(T* A, int32_t lo, int32_t hi, KeyOf Key, int32_t Depth) {
   while (lo < hi) {
+    if (Depth <= 0 && hi - lo >= SmallRange) {
+      MergeSort<Inc>(A, lo, hi, Key);
+      return;
+    }
+    --Depth;
     const auto Pivot = Key(A[lo + (hi - lo) / 2]);
-    int32_t i = lo, j = hi;
-    do {
-      while (i < hi && Before<Inc>(Key(A[i]), Pivot)) ++i;
-      while (j > lo && Before<Inc>(Pivot, Key(A[j]))) --j;
-      if (i <= j) {
-        std::swap(A[i], A[j]);
-        ++i;
-        --j;
-      }
-    } while (i <= j);
+    int32_t i, j;
+    if (Unordered(Pivot))
+      Partition<Inc, true>(A, lo, hi, Key, Pivot, i, j);
+    else
+      Partition<Inc, false>(A, lo, hi, Key, Pivot, i, j);
     if (j - lo < hi - i) {
-      if (lo < j) PartitionSort<Inc>(A, lo, j, Key);
+      if (lo < j) PartitionSortLevels<Inc>(A, lo, j, Key, Depth);
       lo = i;
     } else {
-      if (i < hi) PartitionSort<Inc>(A, i, hi, Key);
+      if (i < hi) PartitionSortLevels<Inc>(A, i, hi, Key, Depth);
       hi = j;
     }
   }
+}
+
+template <bool Inc, class T, class KeyOf>
+void PartitionSort(T* A, int32_t lo, int32_t hi, KeyOf Key) {
+  if (lo >= hi) return;
+  const int32_t Levels = 2 * (int32_t(std::bit_width(uint32_t(hi - lo) + 1u)) - 1);
+  PartitionSortLevels<Inc>(A, lo, hi, Key, Levels);
 }
 
 template <class K>
@@ -274,6 +352,9 @@ double PlaneDistance(double dx, double dy) {
   long double A = std::fabs(static_cast<long double>(dx));
   long double B = std::fabs(static_cast<long double>(dy));
   if (A < B) std::swap(A, B);
+  // An infinite difference is an infinite distance, whatever the other one is (inf / inf below
+  // would be NaN).
+  if (std::isinf(A) || std::isinf(B)) return HUGE_VAL;
   // Two equal points: the ratio below would be 0 / 0.
   if (A == 0) return std::isnan(B) ? double(B) : 0.0;
   const long double Q = B / A;
@@ -286,8 +367,9 @@ void TUtyDataManager::Init() {
   SetUnitFileName(u"UtyDataManage");
 }
 
-void TUtyDataManager::CheckDataSize(int32_t dataSize) const {
-  Assert(dataSize > 0, Format(u"%s dataSize must > 0", {FUnitFileName}));
+void TUtyDataManager::DataSizeError() const {
+  // The message is built here, on failure only: the check itself runs on every stored record.
+  Assert(false, Format(u"%s dataSize must > 0", {FUnitFileName}), "Libraries/UtilityLib/UtyDataManage");
 }
 
 // ---- pointer lists of record copies -------------------------------------------------------------

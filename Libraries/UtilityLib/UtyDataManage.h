@@ -12,8 +12,9 @@
 // belong to the list until it is released.
 //
 // Every single-key sort is the same partition sort (not stable: equal keys may change places),
-// so an order once produced is reproduced by every sort of the library. Sorts move pointers,
-// never record data.
+// so an order once produced is reproduced by every sort of the library. A range that keeps
+// partitioning badly (keys that rise and then fall) is finished by a merge sort, so every order
+// sorts in n log n. Sorts move pointers, never record data.
 #pragma once
 
 #include "Math2dLib/M2dTypeDefine.h"
@@ -103,7 +104,8 @@ private:
 };
 
 // The straight distance of (dx, dy) without overflow: the larger of |dx| and |dy| times
-// sqrt(1 + (smaller / larger)^2); 0 for two equal points, NaN when either is NaN.
+// sqrt(1 + (smaller / larger)^2); 0 for two equal points; infinite when either is infinite
+// (even beside a NaN, as std::hypot), else NaN when either is NaN.
 double PlaneDistance(double dx, double dy);
 }  // namespace detail
 
@@ -295,7 +297,10 @@ protected:
   void Init() override;
 
 private:
-  void CheckDataSize(int32_t dataSize) const;
+  void CheckDataSize(int32_t dataSize) const {
+    if (dataSize <= 0) DataSizeError();
+  }
+  void DataSizeError() const;  // raises EAssertionFailed
 };
 
 // The process-wide instance, created by the module's start-up step.

@@ -147,7 +147,8 @@ TEST(GeometryGlobals, StartUpSizesTheScratchArrayRegistersTheMessagesAndRecordsT
 TEST(GeometryGlobals, ShutDownReleasesTheScratchArrayAndStartUpBringsItBack) {
   M2dTempFPoints[5] = {1, 2};
   StopM2dGVariable();
-  EXPECT_EQ(M2dTempFPoints.capacity(), 0u);
+  EXPECT_TRUE(M2dTempFPoints.empty());
+  EXPECT_EQ(M2dTempFPoints.data(), nullptr);
   EXPECT_TRUE(M2dProgramFilePath.empty());
   StartM2dGVariable();
   ASSERT_EQ(M2dTempFPoints.size(), size_t(M2dTempFPointCount));

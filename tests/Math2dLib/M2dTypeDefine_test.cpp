@@ -99,21 +99,6 @@ TEST(RecordViews, StepRepeatCountsAndDCodeShareFourBytes) {
   EXPECT_EQ(S.srNY, 0);
 }
 
-TEST(DynFPoints, GrowingAfterShrinkingGivesZeroPointsNotTheOldOnes) {
-  // The scratch array's allocator skips writing zeros where the memory already holds them; memory
-  // reused after a shrink does not, and must be cleared.
-  TDynFPoints P(1000);
-  for (auto& Pt : P) EXPECT_TRUE(Pt.X == 0 && Pt.Y == 0);
-  for (auto& Pt : P) Pt = {-0.0, 7};
-  P.resize(10);
-  P.resize(1000);
-  for (size_t i = 10; i < P.size(); ++i) {
-    EXPECT_EQ(P[i].Y, 0) << i;
-    EXPECT_FALSE(std::signbit(P[i].X)) << i;  // -0.0 is not the zero a new element gets
-  }
-  EXPECT_EQ(P[9].Y, 7);
-}
-
 TEST(DynBooleans, ElementsAreSingleAddressableBytes) {
   TDynBooleans B(3);
   B[1] = true;

@@ -4,14 +4,20 @@
 
 #include <cmath>
 #include <cstdint>
-#include <vector>
+#include <utility>
 
 namespace {
 
 struct TPair {
   double A, B;
 };
-using TPairs = std::vector<TPair, TZeroedAllocator<TPair>>;
+using TPairs = TZeroedArray<TPair>;
+
+bool AllZero(const TPairs& P) {
+  for (const TPair& E : P)
+    if (E.A != 0 || E.B != 0 || std::signbit(E.A) || std::signbit(E.B)) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -28,50 +34,38 @@ TEST(ZeroedMemory, SmallAndLargeBlocksAreZeroAndWritable) {
   }
 }
 
-TEST(ZeroedMemory, ArraysGrowWithZeroElementsInFreshAndInReusedMemory) {
-  // Large enough for the system's pages, then shrunk and grown again inside the same block.
-  const std::size_t N = 4 * LargeZeroedBlock / sizeof(TPair);
-  TPairs P(N);
-  for (const TPair& E : P) ASSERT_TRUE(E.A == 0 && E.B == 0);
-  for (TPair& E : P) E = {1, -0.0};
-  P.resize(1);
-  P.resize(N);
-  EXPECT_EQ(P[0].A, 1);
-  for (std::size_t i = 1; i < N; ++i) {
-    ASSERT_EQ(P[i].A, 0) << i;
-    ASSERT_FALSE(std::signbit(P[i].B)) << i;
+TEST(ZeroedMemory, ArraysStartAsZeroRecordsAndResetGivesAFreshBlock) {
+  // Small (calloc) and large (system pages) blocks alike.
+  for (std::size_t N : {std::size_t(1), std::size_t(100), 4 * LargeZeroedBlock / sizeof(TPair)}) {
+    TPairs P(N);
+    ASSERT_EQ(P.size(), N);
+    ASSERT_TRUE(AllZero(P)) << N;
+    for (TPair& E : P) E = {1, -0.0};
+    EXPECT_EQ(P[N - 1].A, 1);
+    P.Reset(N);  // the written block is gone, not reused with its old contents
+    EXPECT_TRUE(AllZero(P)) << N;
+    P.Release();
+    EXPECT_TRUE(P.empty());
+    EXPECT_EQ(P.data(), nullptr);
   }
-  TPairs Copy = P;  // copies go through the allocator too
-  EXPECT_EQ(Copy[0].A, 1);
-  EXPECT_EQ(Copy.size(), N);
+  TPairs Empty(0);
+  EXPECT_TRUE(Empty.empty());
+  EXPECT_EQ(Empty.begin(), Empty.end());
 }
 
-TEST(ZeroedMemory, MovedAndSwappedArraysStillGrowWithZeros) {
-  const std::size_t N = 2 * LargeZeroedBlock / sizeof(TPair);
-  TPairs A(N), B(10);
-  for (TPair& E : A) E = {3, 3};
-  B = std::move(A);  // B takes A's block, dirty up to N
-  B.resize(5);
-  B.resize(N);
-  EXPECT_EQ(B[4].A, 3);
-  EXPECT_EQ(B[5].A, 0);
-  EXPECT_EQ(B[N - 1].B, 0);
-
-  TPairs C(N);  // fresh
-  for (TPair& E : B) E = {4, 4};
-  B.resize(1);
-  std::swap(B, C);  // C now holds the dirty block, B the fresh one
-  C.resize(N);
-  B.resize(N / 2);
-  B.resize(N);
-  EXPECT_EQ(C[0].A, 4);
-  for (std::size_t i = 1; i < N; ++i) ASSERT_EQ(C[i].A, 0) << i;
-  for (std::size_t i = 0; i < N; ++i) ASSERT_EQ(B[i].B, 0) << i;
-
-  TPairs D;
-  D = C;  // a copy into new storage
-  D.resize(1);
-  D.resize(N);
-  EXPECT_EQ(D[0].A, 4);
-  EXPECT_EQ(D[N - 1].A, 0);
+TEST(ZeroedMemory, MovingAnArrayHandsItsBlockOver) {
+  TPairs A(1000);
+  A[7] = {3, 4};
+  TPair* Block = A.data();
+  TPairs B(std::move(A));
+  EXPECT_EQ(B.data(), Block);
+  EXPECT_EQ(B[7].B, 4);
+  EXPECT_TRUE(A.empty());  // NOLINT(bugprone-use-after-move): the moved-from state is specified
+  TPairs C(10);
+  C = std::move(B);  // C's own block is freed (the sanitizers see a leak otherwise)
+  EXPECT_EQ(C.size(), 1000u);
+  EXPECT_EQ(C[7].A, 3);
+  std::span<const TPair> View = std::as_const(C);
+  EXPECT_EQ(View.size(), 1000u);
+  EXPECT_THROW(TPairs(std::size_t(-1)), std::bad_array_new_length);
 }

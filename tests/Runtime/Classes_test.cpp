@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 #include <random>
 
 namespace {
@@ -75,6 +77,73 @@ TEST(TListTest, SortMatchesAReferenceOrder) {
     std::vector<int> Expected = Data;
     std::sort(Expected.begin(), Expected.end());
     EXPECT_EQ(Values(L), Expected) << N;
+  }
+}
+
+TEST(TListTest, EqualItemsEndInTheMiddlePivotQuicksortsOrder) {
+  // The order of equal items is the one the middle-element quicksort gives, written out plainly
+  // here; only a range that keeps partitioning badly may end otherwise.
+  std::mt19937 Rng(3);
+  for (int N : {2, 4, 9, 50, 300}) {
+    std::vector<int> Data(static_cast<size_t>(N));
+    for (int& x : Data) x = int(Rng() % 5);
+    TList L;
+    for (int& x : Data) L.Add(&x);
+    std::vector<void*> Ref(L.List(), L.List() + N);
+    auto Key = [](void* P) { return *static_cast<int*>(P); };
+    std::function<void(int, int)> Reference = [&](int lo, int hi) {
+      const int Pivot = Key(Ref[size_t(lo + (hi - lo) / 2)]);
+      int i = lo, j = hi;
+      do {
+        while (Key(Ref[size_t(i)]) < Pivot) ++i;
+        while (Key(Ref[size_t(j)]) > Pivot) --j;
+        if (i <= j) std::swap(Ref[size_t(i++)], Ref[size_t(j--)]);
+      } while (i <= j);
+      if (lo < j) Reference(lo, j);
+      if (i < hi) Reference(i, hi);
+    };
+    Reference(0, N - 1);
+    L.Sort(CompareInts);
+    EXPECT_EQ(std::vector<void*>(L.List(), L.List() + N), Ref) << N;
+  }
+}
+
+TEST(TListTest, HostileOrdersSortWithoutDeepRecursion) {
+  // Rising-then-falling keys sent the middle pivot quadratic and, at this size, past the stack.
+  const int N = 200000;
+  const struct {
+    const char* Name;
+    int (*Key)(int i, int n);
+  } Orders[] = {
+      {"organ-pipe", [](int i, int n) { return i < n / 2 ? i : n - 1 - i; }},
+      {"sorted", [](int i, int) { return i; }},
+      {"reversed", [](int i, int n) { return n - i; }},
+      {"all-equal", [](int, int) { return 7; }},
+      {"saw-tooth", [](int i, int) { return i % 1000; }},
+  };
+  std::vector<int> Data(static_cast<size_t>(N));
+  for (const auto& O : Orders) {
+    for (int i = 0; i < N; ++i) Data[size_t(i)] = O.Key(i, N);
+    TList L;
+    L.SetCapacity(N);
+    for (int& x : Data) L.Add(&x);
+    L.Sort(CompareInts);
+    std::vector<int> Expected = Data;
+    std::sort(Expected.begin(), Expected.end());
+    EXPECT_EQ(Values(L), Expected) << O.Name;
+  }
+}
+
+TEST(TStringListTest, HostileOrdersSort) {
+  const int N = 50000;
+  for (bool OrganPipe : {true, false}) {
+    TStringList L;
+    for (int i = 0; i < N; ++i) {
+      const int k = OrganPipe ? (i < N / 2 ? i : N - 1 - i) : 0;
+      L.Add(FromUtf8(std::to_string(1000000 + k)));
+    }
+    L.Sort();
+    for (int i = 1; i < N; ++i) ASSERT_LE(L.CompareStrings(L[i - 1], L[i]), 0) << i;
   }
 }
 

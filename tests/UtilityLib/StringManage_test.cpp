@@ -136,6 +136,10 @@ TEST(StringManagerDivide, DivideStringKeepsAnEmptyLastPieceTheListFormDropsIt) {
       {u",", u"abc", {u"abc"}, {u"abc"}},
       {u",", u"a, b , c \t", {u"a", u" b ", u"c"}, {u"a", u" b ", u"c"}},  // only the last is trimmed
       {u"::", u"a::b::::c", {u"a", u"b", u"", u"c"}, {u"a", u"b", u"", u"c"}},  // longer dividers do not collapse
+      {u"::", u"a::b::::", {u"a", u"b", u""}, {u"a", u"b"}},  // ... except at the very end, as "," does
+      {u"::", u"a::b:::::", {u"a", u"b", u"", u":"}, {u"a", u"b", u"", u":"}},
+      {u"::", u"::::", {u"", u""}, {u""}},
+      {u",", u",,", {u"", u""}, {u""}},
       {u",", u"", {}, {}},
       {u"", u"a,b", {}, {}},
   };
@@ -245,7 +249,10 @@ TEST(StringManagerStep, GetNextNumberReadsOneNumberAndMovesTheStart) {
       {u"12-3", 1, true, true, u"12", 3},        // a sign only starts a number
       {u"12-3", 3, true, true, u"-3", 5},
       {u"ab12", 1, true, true, u"", 3},           // no number here: jump to the next
-      {u"ab", 1, true, true, u"", 1},
+      {u"ab", 1, true, true, u"", 3},             // none at all: past the end
+      {u"ab12cd34", 3, true, false, u"12", 7},   // the jump starts after the piece, not on it
+      {u"ab12", 3, true, false, u"12", 5},
+      {u"ab", 1, false, true, u"", 1},
       {u"ab", 3, true, true, u"", 3},             // beyond the text
   };
   for (const auto& c : Cases) {
@@ -261,11 +268,13 @@ TEST(StringManagerStep, GetNextNumberReadsOneNumberAndMovesTheStart) {
 TEST(StringManagerStep, GetNextNumber01JoinsALoneSignToTheNumberAfterIt) {
   const TNumberCase Cases[] = {
       {u"- 5", 1, true, true, u"-5", 4},
-      {u"x+ 7y", 2, true, true, u"+7", 5},
+      {u"x+ 7y", 2, true, true, u"+7", 6},  // no number after it: past the end
       {u"+-5", 1, true, true, u"-5", 4},   // the number has its own sign
       {u"12 3", 1, true, true, u"12", 4},  // no lone sign: as GetNextNumber
       {u"x -", 3, true, true, u"-", 4},    // nothing follows the sign: the sign alone
       {u"- a", 1, false, true, u"-", 2},   // no jump: nothing to join
+      {u"-  5", 1, true, false, u"-5", 5},  // startID left on the sign: read on after it
+      {u"-+5", 1, false, false, u"+5", 3},
   };
   for (const auto& c : Cases) {
     int32_t Id = c.Start;
@@ -274,6 +283,32 @@ TEST(StringManagerStep, GetNextNumber01JoinsALoneSignToTheNumberAfterIt) {
     EXPECT_EQ(N, c.Number) << ToUtf8(c.Mix);
     EXPECT_EQ(Id, c.NextStart) << ToUtf8(c.Mix);
   }
+}
+
+TEST(StringManagerStep, ALoopOverAMixedTextReadsEveryNumberOnceAndEnds) {
+  const struct {
+    const char16_t* Mix;
+    bool Join;  // GetNextNumber01
+    std::vector<String> Numbers;
+  } Cases[] = {
+      {u"a12b34", false, {u"12", u"34"}},
+      {u"12", false, {u"12"}},
+      {u"abc", false, {}},
+      {u"a-  5b- 6", true, {u"-5", u"-6"}},
+      {u"x 1 -", true, {u"1", u"-"}},
+  };
+  for (const auto& c : Cases)
+    for (bool JumpStart : {false, true}) {
+      const String Mix = c.Mix;
+      std::vector<String> Got;
+      int32_t Id = 1;
+      for (int Steps = 0; Id <= int32_t(Mix.size()) && Steps < 100; ++Steps) {
+        String N;
+        if (c.Join ? SM().GetNextNumber01(Mix, Id, N, true, JumpStart) : SM().GetNextNumber(Mix, Id, N, true, JumpStart))
+          Got.push_back(N);
+      }
+      EXPECT_EQ(Got, c.Numbers) << ToUtf8(Mix) << (JumpStart ? " jumping past" : " staying on the last character");
+    }
 }
 
 TEST(StringManagerStep, GetNextAlphabetStopsWhereANumberBegins) {

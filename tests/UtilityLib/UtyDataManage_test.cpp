@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -29,6 +31,7 @@ constexpr int32_t OffF = offsetof(TRec, FKey);
 constexpr int32_t OffF2 = offsetof(TRec, FKey2);
 constexpr int32_t RecSize = sizeof(TRec);
 const double NaN = std::numeric_limits<double>::quiet_NaN();
+const double Inf = std::numeric_limits<double>::infinity();
 
 TRec* Rec(void* P) { return static_cast<TRec*>(P); }
 TRec* Rec(pBaseObject P) { return reinterpret_cast<TRec*>(P); }
@@ -91,15 +94,20 @@ TEST(UtyDataManager, SortItemRecordsKeepTheirFieldOrder) {
   EXPECT_LT(offsetof(TIntSort, isObj), offsetof(TIntSort, isInt1));
   EXPECT_LT(offsetof(TIntSort, isInt1), offsetof(TIntSort, isFloat1));
   EXPECT_EQ(offsetof(TFloatSort, fsFloat), 0u);
+  // The object pointer right after the point, the row number after it.
+  EXPECT_EQ(offsetof(TXYSort, XY), 0u);
+  EXPECT_EQ(offsetof(TXYSort, xyDummyPointer), sizeof(TFPoint));
+  EXPECT_LT(offsetof(TXYSort, xyDummyPointer), offsetof(TXYSort, xyGroupID));
   EXPECT_EQ(offsetof(BaseObject, prior), 0u);
   EXPECT_EQ(offsetof(BaseObject, next), sizeof(void*));
 }
 
-TEST(UtyDataManager, DistanceOfEqualPointsIsZeroAndLargeValuesDoNotOverflow) {
+TEST(UtyDataManager, DistanceOfEqualPointsIsZeroLargeValuesDoNotOverflowAndInfinityWins) {
   struct {
     double dx, dy, Expected;
   } Cases[] = {{0, 0, 0}, {-0.0, 0, 0}, {3, 4, 5}, {-3, -4, 5}, {0, -7, 7}, {1e300, 1e300, 1e300 * std::sqrt(2.0)},
-               {1e-300, 1e-300, 1e-300 * std::sqrt(2.0)}};
+               {1e-300, 1e-300, 1e-300 * std::sqrt(2.0)}, {Inf, Inf, Inf}, {-Inf, Inf, Inf}, {Inf, 3, Inf},
+               {0, -Inf, Inf}, {Inf, NaN, Inf}, {NaN, -Inf, Inf}};
   for (const auto& C : Cases)
     EXPECT_DOUBLE_EQ(detail::PlaneDistance(C.dx, C.dy), C.Expected) << C.dx << ", " << C.dy;
   EXPECT_TRUE(std::isnan(detail::PlaneDistance(NaN, 0)));
@@ -143,6 +151,100 @@ TEST_F(Records, EverySingleKeySortGivesTheReferenceOrderOverRangesAndDirections)
         ASSERT_EQ(Ids(), Expected) << "round " << Round << (Inc ? " inc" : " dec") << (Float ? " float" : " int");
       }
   }
+}
+
+namespace {
+
+// Orders that once drove the partition sort quadratic (rising then falling keys) or that are
+// easy to get wrong, at a size where a quadratic sort does not finish.
+enum class TOrder { Random, Sorted, Reversed, OrganPipe, AllEqual, CircleByY };
+const char* OrderName(TOrder O) {
+  static const char* const Names[] = {"random", "sorted", "reversed", "organ-pipe", "all-equal", "circle-by-Y"};
+  return Names[int(O)];
+}
+std::vector<double> KeysInOrder(TOrder O, int32_t N) {
+  std::vector<double> K(static_cast<std::size_t>(N));
+  std::mt19937 Rng(11);
+  for (int32_t i = 0; i < N; ++i) {
+    double& k = K[std::size_t(i)];
+    switch (O) {
+      case TOrder::Random: k = double(Rng() % 1000000); break;
+      case TOrder::Sorted: k = i; break;
+      case TOrder::Reversed: k = N - i; break;
+      case TOrder::OrganPipe: k = i < N / 2 ? i : N - 1 - i; break;
+      case TOrder::AllEqual: k = 7; break;
+      // The Y of the points of a circle outline, in their order along it.
+      case TOrder::CircleByY: k = std::round(1e6 * std::sin(2 * 3.141592653589793 * i / N)); break;
+    }
+  }
+  return K;
+}
+constexpr TOrder AllOrders[] = {TOrder::Random,   TOrder::Sorted,   TOrder::Reversed,
+                                TOrder::OrganPipe, TOrder::AllEqual, TOrder::CircleByY};
+
+}  // namespace
+
+TEST_F(Records, HostileOrdersOfTwoHundredThousandRecordsSortByEveryKeyAndDirection) {
+  const int32_t N = 200000;
+  for (TOrder O : AllOrders) {
+    const std::vector<double> Keys = KeysInOrder(O, N);
+    for (bool Inc : {true, false})
+      for (bool Float : {true, false}) {
+        Fill(Keys);
+        if (Float)
+          (M.*(Inc ? &TUtyDataManager::IncSortDataByFloatMember : &TUtyDataManager::DecSortDataByFloatMember))(
+              &List, OffF, nullptr, nullptr);
+        else
+          (M.*(Inc ? &TUtyDataManager::IncSortDataByIntMember : &TUtyDataManager::DecSortDataByIntMember))(
+              &List, OffI, nullptr, nullptr);
+        const std::vector<double> Got = FKeys();
+        const bool Ordered = Inc ? std::is_sorted(Got.begin(), Got.end())
+                                 : std::is_sorted(Got.begin(), Got.end(), std::greater<double>());
+        ASSERT_TRUE(Ordered) << OrderName(O) << (Inc ? " inc" : " dec") << (Float ? " float" : " int");
+        std::vector<int32_t> Sorted = Ids();  // every record once
+        std::sort(Sorted.begin(), Sorted.end());
+        for (int32_t i = 0; i < N; ++i) ASSERT_EQ(Sorted[std::size_t(i)], i) << OrderName(O);
+      }
+  }
+}
+
+TEST(UtyDataManager, HostileOrdersOfArraysPointerSlotsAndLinkedListsSort) {
+  TUtyDataManager& M = *UtyDataManager;
+  const int32_t N = 200000;
+  for (TOrder O : AllOrders) {
+    const std::vector<double> Keys = KeysInOrder(O, N);
+    TDynFloats Floats(Keys.begin(), Keys.end());
+    M.DecSortData_TFloatArray(Floats);
+    EXPECT_TRUE(std::is_sorted(Floats.rbegin(), Floats.rend())) << OrderName(O);
+    TDynIntegers Ints;
+    TList Slots;
+    for (double K : Keys) {
+      Ints.push_back(int32_t(K));
+      Slots.Add(reinterpret_cast<void*>(intptr_t(K)));
+    }
+    M.IncSortData_IntegerArray(Ints);
+    EXPECT_TRUE(std::is_sorted(Ints.begin(), Ints.end())) << OrderName(O);
+    M.IncSort_TIntList(&Slots);
+    EXPECT_TRUE(std::is_sorted(Slots.List(), Slots.List() + N, [](void* A, void* B) {
+      return int32_t(reinterpret_cast<intptr_t>(A)) < int32_t(reinterpret_cast<intptr_t>(B));
+    })) << OrderName(O);
+  }
+  // A linked list of organ-pipe keys, relinked in order.
+  std::vector<TRec> Nodes(static_cast<std::size_t>(N));
+  const std::vector<double> Keys = KeysInOrder(TOrder::OrganPipe, N);
+  TList Order;
+  for (int32_t i = 0; i < N; ++i) {
+    Nodes[std::size_t(i)] = {{}, i, int32_t(Keys[std::size_t(i)]), Keys[std::size_t(i)], 0};
+    Order.Add(&Nodes[std::size_t(i)]);
+  }
+  pBaseObject Head = nullptr, Tail = nullptr;
+  M.Convert_TListToLinkList(&Order, Head, Tail);
+  M.IncSortDataByFloatMember_LinkList(Head, Tail, OffF);
+  int32_t Count = 0, ErrId = 0;
+  EXPECT_TRUE(M.IsDataSortedIncByIntMember_LinkList(Head, OffI, ErrId)) << ErrId;
+  for (pBaseObject P = Head; P; P = P->next) ++Count;
+  EXPECT_EQ(Count, N);
+  EXPECT_EQ(Tail->next, nullptr);
 }
 
 TEST_F(Records, ShortAbsentAndEmptyListsAndBadOffsetsChangeNothing) {
@@ -194,6 +296,20 @@ TEST_F(Records, NaNKeysKeepTheScansInsideTheRange) {
       std::sort(Sorted.begin(), Sorted.end());
       for (int32_t i = 0; i < int32_t(Sorted.size()); ++i) ASSERT_EQ(Sorted[std::size_t(i)], i);  // none lost
     }
+  // Many NaN keys among ordered ones: pivots of both kinds, scans with and without bounds.
+  std::mt19937 Rng(5);
+  std::vector<double> Mixed(3000);
+  for (double& K : Mixed) K = Rng() % 10 == 0 ? NaN : double(Rng() % 100);
+  for (bool Inc : {true, false}) {
+    Fill(Mixed);
+    if (Inc)
+      M.IncSortDataByFloatMember(&List, OffF);
+    else
+      M.DecSortDataByFloatMember(&List, OffF);
+    std::vector<int32_t> Sorted = Ids();
+    std::sort(Sorted.begin(), Sorted.end());
+    for (int32_t i = 0; i < int32_t(Sorted.size()); ++i) ASSERT_EQ(Sorted[std::size_t(i)], i);
+  }
   TDynFloats A = {NaN, 2, NaN, 1};
   UtyDataManager->IncSortData_TFloatArray(A);
   EXPECT_EQ(A.size(), 4u);
@@ -444,7 +560,10 @@ TEST(UtyDataManager, ANonPositiveDataSizeIsAnAssertionNamingTheModule) {
       Call();
       ADD_FAILURE() << "no assertion";
     } catch (const EAssertionFailed& E) {
-      EXPECT_EQ(E.Message().rfind(u"UtyDataManage dataSize must > 0", 0), 0u) << ToUtf8(E.Message());
+      // The module is named as the library knows it, not by a path of the machine that built it.
+      EXPECT_EQ(E.Message().rfind(u"UtyDataManage dataSize must > 0 (Libraries/UtilityLib/UtyDataManage, line ", 0),
+                0u)
+          << ToUtf8(E.Message());
     }
   }
   EXPECT_EQ(L.Count(), 0);

@@ -88,11 +88,40 @@ private:
   iconv_t FCd;
 };
 
-// Runs the conversion to the end. A unit iconv rejects is replaced by Replacement and skipped by
-// SkipUnit bytes. From UTF-16 that is one code unit, so a character outside the basic plane that
-// the code page lacks gives two default characters, as WideCharToMultiByte writes it.
+// Bytes that Windows' tables give a character of their own and iconv's leave undefined: the
+// unused positions of 1252 and 1251 stand for the C1 control of the same number, and in 932 the
+// single bytes 0x80, 0xA0 and 0xFD to 0xFF for U+0080 and the private-use U+F8F0 to U+F8F3.
+// Both directions map them, so bytes read and written again come back unchanged.
+struct TOneToOneByte {
+  uint32_t CodePage;
+  uint8_t Byte;
+  char16_t Char;
+};
+constexpr TOneToOneByte OneToOneBytes[] = {
+    {1252, 0x81, 0x0081}, {1252, 0x8D, 0x008D}, {1252, 0x8F, 0x008F}, {1252, 0x90, 0x0090},
+    {1252, 0x9D, 0x009D}, {1251, 0x98, 0x0098}, {932, 0x80, 0x0080},  {932, 0xA0, 0xF8F0},
+    {932, 0xFD, 0xF8F1},  {932, 0xFE, 0xF8F2},  {932, 0xFF, 0xF8F3},
+};
+
+const TOneToOneByte* FindByByte(uint32_t CodePage, uint8_t Byte) {
+  for (const auto& b : OneToOneBytes)
+    if (b.CodePage == CodePage && b.Byte == Byte) return &b;
+  return nullptr;
+}
+
+const TOneToOneByte* FindByChar(uint32_t CodePage, char16_t Char) {
+  for (const auto& b : OneToOneBytes)
+    if (b.CodePage == CodePage && b.Char == Char) return &b;
+  return nullptr;
+}
+
+// Runs the conversion to the end. At a unit iconv rejects, Reject appends what stands for it
+// and returns how many input bytes that consumed (0: the default, Replacement for SkipUnit
+// bytes). From UTF-16 a unit is one code unit, so a character outside the basic plane that the
+// code page lacks gives two default characters, as WideCharToMultiByte writes it.
+template <class TReject>
 bool RunIconv(TIconv& Cd, const char* In, size_t InLen, std::string& Out, std::string_view Replacement,
-              size_t SkipUnit) {
+              size_t SkipUnit, TReject Reject) {
   Out.clear();
   std::vector<char> Buf(InLen * 4 + 16);
   char* Src = const_cast<char*>(In);  // iconv's signature; the input is not written
@@ -107,6 +136,11 @@ bool RunIconv(TIconv& Cd, const char* In, size_t InLen, std::string& Out, std::s
   while (SrcLeft > 0) {
     if (Convert(&Src, &SrcLeft) != size_t(-1) || errno == E2BIG) continue;
     if (errno != EILSEQ && errno != EINVAL) return false;
+    if (const size_t Used = Reject(Src, SrcLeft, Out)) {
+      Src += Used;
+      SrcLeft -= Used;
+      continue;
+    }
     Out.append(Replacement);
     const size_t Skip = std::min(SkipUnit, SrcLeft);
     Src += Skip;
@@ -207,7 +241,14 @@ bool CodePageToText(std::string_view Bytes, uint32_t CodePage, String& Text) {
   if (!Cd.Ok()) return false;
   if (Bytes.empty()) return true;
   std::string Out;
-  if (!RunIconv(Cd, Bytes.data(), Bytes.size(), Out, "\xFD\xFF", 1)) return false;
+  auto OneToOne = [CodePage](const char* At, size_t, std::string& To) -> size_t {
+    const TOneToOneByte* b = FindByByte(CodePage, uint8_t(*At));
+    if (!b) return 0;
+    To += char(b->Char & 0xFF);  // UTF-16LE
+    To += char(b->Char >> 8);
+    return 1;
+  };
+  if (!RunIconv(Cd, Bytes.data(), Bytes.size(), Out, "\xFD\xFF", 1, OneToOne)) return false;
   Text.resize(Out.size() / 2);
   for (size_t i = 0; i < Text.size(); ++i)
     Text[i] = char16_t(uint8_t(Out[2 * i]) | (uint8_t(Out[2 * i + 1]) << 8));
@@ -229,7 +270,14 @@ bool TextToCodePage(std::u16string_view Text, uint32_t CodePage, AnsiString& Byt
     In[2 * i] = char(Text[i] & 0xFF);
     In[2 * i + 1] = char(Text[i] >> 8);
   }
-  return RunIconv(Cd, In.data(), In.size(), Bytes, "?", 2);
+  auto OneToOne = [CodePage](const char* At, size_t Left, std::string& To) -> size_t {
+    if (Left < 2) return 0;
+    const TOneToOneByte* b = FindByChar(CodePage, char16_t(uint8_t(At[0]) | (uint8_t(At[1]) << 8)));
+    if (!b) return 0;
+    To += char(b->Byte);
+    return 2;
+  };
+  return RunIconv(Cd, In.data(), In.size(), Bytes, "?", 2, OneToOne);
 }
 
 bool MapChineseScript(std::u16string_view Text, TChineseScript Target, String& Mapped) {
