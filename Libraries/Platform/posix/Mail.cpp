@@ -28,11 +28,17 @@ std::string MailtoUri(const TMailMessage& M) {
     if (R.Address.empty()) continue;
     if (R.RecipClass == MAPI_CC) AddParam(u"cc", R.Address);
     else if (R.RecipClass == MAPI_BCC) AddParam(u"bcc", R.Address);
-    else To += (To.empty() ? u"" : u",") + PercentEncode(R.Address, u"@");
+    else {
+      if (!To.empty()) To += u',';
+      To += PercentEncode(R.Address, u"@");
+    }
   }
   if (!M.Subject.empty()) AddParam(u"subject", M.Subject);
   if (M.NoteText) AddParam(u"body", *M.NoteText);
-  return ToUtf8(u"mailto:" + To + Query);
+  String Uri = u"mailto:";
+  Uri += To;
+  Uri += Query;
+  return ToUtf8(Uri);
 }
 
 }  // namespace
