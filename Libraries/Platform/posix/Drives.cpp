@@ -303,7 +303,7 @@ TDriveType TypeOrFixed(const TDeviceTypeLookup& TypeOf, const TDeviceNumber& Dev
 }
 
 // Every volume in letter order: C first, then the others in mount order, letters up to Z and 0
-// past it. Network shares only when asked for.
+// past it. Network shares take their letters but are listed only when asked for.
 std::vector<TDrive> MapVolumes(const std::vector<TMount>& Mounts, const TDeviceTypeLookup& TypeOf, bool Network) {
   std::vector<TDrive> Drives;
   // The last mount on "/" is the one in effect.
@@ -322,7 +322,6 @@ std::vector<TDrive> MapVolumes(const std::vector<TMount>& Mounts, const TDeviceT
     if (IsNetworkFs(M.FsType)) {
       // A share has no device; its superblock's made-up number tells two mounts of it apart.
       if (!SeenShares.insert(M.Superblock).second) continue;
-      if (!Network) continue;
       Type = TDriveType::Remote;
     } else if (IsBlockDeviceMount(M) && !IsLoopDevice(M) && IsWholeMount(M)) {
       if (!SeenDevices.insert(M.Device).second) continue;
@@ -330,8 +329,10 @@ std::vector<TDrive> MapVolumes(const std::vector<TMount>& Mounts, const TDeviceT
     } else {
       continue;
     }
+    // A share takes its letter even where only the local volumes are listed, so that a volume
+    // is listed with the letter its drive has.
     const char16_t Letter = Next <= u'Z' ? Next++ : 0;
-    Drives.push_back({Letter, M, Type});
+    if (Type != TDriveType::Remote || Network) Drives.push_back({Letter, M, Type});
   }
   return Drives;
 }
