@@ -100,7 +100,7 @@ void TForm1::btnDeviceInfoClick(void*) {
   } catch (const Exception& E) {
     ShowInformation(E.ClassName() + u":" + E.Message());
   } catch (const std::exception& E) {
-    ShowInformation(StdErrorClassName(E) + u":" + FromUtf8(E.what()));
+    ShowInformation(StdErrorClassName(E) + u":" + StdErrorMessage(E));
   }
 }
 
@@ -109,13 +109,18 @@ String StdErrorClassName(const std::exception& E) {
   return u"Exception";
 }
 
+String StdErrorMessage(const std::exception& E) {
+  if (dynamic_cast<const std::bad_alloc*>(&E)) return u"Out of memory";
+  return FromUtf8(E.what());
+}
+
 void DispatchFormEvent(const std::function<void()>& Handler) {
   try {
     Handler();
   } catch (const Exception& E) {
     MessageDlg(E.Message(), mtError, mbOK, 0);
   } catch (const std::exception& E) {
-    MessageDlg(StdErrorClassName(E) + u": " + FromUtf8(E.what()), mtError, mbOK, 0);
+    MessageDlg(StdErrorMessage(E), mtError, mbOK, 0);
   }
 }
 

@@ -117,6 +117,7 @@ extern TForm1* Form1;
 // handler through this, so no error can end the program from inside the toolkit.
 void DispatchFormEvent(const std::function<void()>& Handler);
 
-// The class name and message of an error object of the standard library, named as the runtime's
-// own classes are ("EOutOfMemory" for an allocation failure).
+// The class name and message of an error object of the standard library, as the runtime's own
+// would give them ("EOutOfMemory" and "Out of memory" for an allocation failure).
 String StdErrorClassName(const std::exception& E);
+String StdErrorMessage(const std::exception& E);

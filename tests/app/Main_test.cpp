@@ -299,8 +299,8 @@ TEST_F(Form1Test, ErrorsOfEveryKindReachTheErrorBox) {
     const char16_t* Shown;
   } Cases[] = {
       {[] { throw EConvertError(u"'x' is not a valid integer value"); }, u"'x' is not a valid integer value"},
-      {[] { throw std::bad_alloc(); }, u"EOutOfMemory: std::bad_alloc"},
-      {[] { throw std::length_error("vector::reserve"); }, u"Exception: vector::reserve"},
+      {[] { throw std::bad_alloc(); }, u"Out of memory"},
+      {[] { throw std::length_error("vector::reserve"); }, u"vector::reserve"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(ToUtf8(C.Shown));
@@ -319,7 +319,7 @@ TEST_F(Form1Test, DeviceInfoShowsTheStandardLibrarysErrorsLikeItsOwn) {
   Script.QueryFails = [] { throw std::bad_alloc(); };
   Form.btnDeviceInfoClick(&Form);
   ASSERT_EQ(Dialogs.ShownMessages.size(), 1u);
-  EXPECT_EQ(ToUtf8(Dialogs.ShownMessages[0].Msg), "EOutOfMemory:std::bad_alloc");
+  EXPECT_EQ(ToUtf8(Dialogs.ShownMessages[0].Msg), "EOutOfMemory:Out of memory");
   EXPECT_EQ(Dialogs.ShownMessages[0].Type, mtInformation);
   EXPECT_EQ(Script.ComUninits, 1);
 }
