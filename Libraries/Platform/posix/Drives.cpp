@@ -402,8 +402,8 @@ TFsIdentity ProbeFilesystem(const TMount& M) {
     }
   }
   // Without read access to the device: what the mounted filesystem tells every user, then what
-  // udev recorded when the device appeared.
-  ProbeMountedFilesystem(M, Id);
+  // udev recorded when the device appeared. (A network share has no UUID of its own to ask for.)
+  if (!IsNetworkFs(M.FsType)) ProbeMountedFilesystem(M, Id);
   if (IsBlockDeviceMount(M)) {
     if (Id.Uuid.empty()) Id.Uuid = UdevProperty(M.Device, "ID_FS_UUID");
     if (Id.Label.empty()) Id.Label = UnescapeUdev(UdevProperty(M.Device, "ID_FS_LABEL_ENC"));
