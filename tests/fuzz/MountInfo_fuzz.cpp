@@ -1,5 +1,6 @@
 // The mount table parser takes any text: it never reads past a line, and the drives made from
-// what it gives have distinct letters in order, C first when there is a root, and no loop device.
+// what it gives have distinct letters in order, C only for the root, and no loop device or
+// network share among the local volumes but C (the root is C whatever it lives on).
 #include "Platform/posix/Drives.h"
 
 #include <cstdlib>
@@ -28,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     Last = D.Letter;
   }
   for (const TDrive& D : MapLocalVolumes(Mounts, Fixed))
-    if (IsLoopDevice(D.Mount) || D.Type == TDriveType::Remote) std::abort();
+    if (D.Letter != u'C' && (IsLoopDevice(D.Mount) || D.Type == TDriveType::Remote)) std::abort();
   return 0;
 }
