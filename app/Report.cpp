@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <limits>
 
 TAppArguments ParseAppArguments(int argc, char** argv) {
   TAppArguments A;
@@ -60,6 +61,8 @@ std::string JsonString(const String& Text) {
 
 namespace {
 
+constexpr size_t SerialNumberProperty = 6;
+
 std::string JsonValue(const TPropertyValue& V) {
   switch (V.Kind) {
     case TPropertyValue::Null: return "null";
@@ -84,8 +87,14 @@ std::string JsonReportText(const String& UserName, const String& HddSn,
   for (size_t v = 0; v < Volumes.size(); ++v) {
     Out += v ? ",\n    {" : "\n    {";
     for (size_t p = 0; p < VolumePropertyNames.size(); ++p) {
+      TPropertyValue Value = Volumes[v][p];
+      // Automation hands the 32-bit unsigned serial number over as a signed number: the report
+      // gives it as the number it is.
+      if (p == SerialNumberProperty && Value.Kind == TPropertyValue::Integer && Value.IntegerValue < 0 &&
+          Value.IntegerValue >= std::numeric_limits<int32_t>::min())
+        Value.IntegerValue += int64_t(1) << 32;
       Out += p ? ", " : "";
-      Out += JsonString(VolumePropertyNames[p]) + ": " + JsonValue(Volumes[v][p]);
+      Out += JsonString(VolumePropertyNames[p]) + ": " + JsonValue(Value);
     }
     Out += "}";
   }

@@ -78,5 +78,8 @@ TEST(ReportText, JsonObjectWithTheVolumeList) {
             "\"Label\": null, \"Name\": null, \"SerialNumber\": null}\n"
             "  ]\n"
             "}\n");
+  // A serial number handed over as a signed number is given as the unsigned one it is.
+  V[6] = TPropertyValue::FromInteger(-1056969216);
+  EXPECT_NE(JsonReportText(u"a", u"x", {V}).find("\"SerialNumber\": 3237998080}"), std::string::npos);
   EXPECT_EQ(JsonReportText(u"a\"b", u"x", {}), "{\n  \"userName\": \"a\\\"b\",\n  \"identifier\": \"x\",\n  \"volumes\": []\n}\n");
 }
