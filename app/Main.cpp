@@ -7,14 +7,10 @@
 #include "Runtime/SysString.h"
 #include "WinLib/WinFileManage.h"
 
-#include <memory>
+#include "SupportContact.h"  // QK_SUPPORT_NAME, QK_SUPPORT_ADDRESS: settings of the build
 
-#ifndef QK_SUPPORT_NAME
-#define QK_SUPPORT_NAME "Quendrick Support"
-#endif
-#ifndef QK_SUPPORT_ADDRESS
-#define QK_SUPPORT_ADDRESS "support@quendrick.example"
-#endif
+#include <memory>
+#include <new>
 
 TForm1* Form1 = nullptr;
 
@@ -103,6 +99,28 @@ void TForm1::btnDeviceInfoClick(void*) {
     ShowInformation(Format(u"EOleException %s %x", {E.Message(), E.ErrorCode()}));
   } catch (const Exception& E) {
     ShowInformation(E.ClassName() + u":" + E.Message());
+  } catch (const std::exception& E) {
+    ShowInformation(StdErrorClassName(E) + u":" + StdErrorMessage(E));
+  }
+}
+
+String StdErrorClassName(const std::exception& E) {
+  if (dynamic_cast<const std::bad_alloc*>(&E)) return u"EOutOfMemory";
+  return u"Exception";
+}
+
+String StdErrorMessage(const std::exception& E) {
+  if (dynamic_cast<const std::bad_alloc*>(&E)) return u"Out of memory";
+  return FromUtf8(E.what());
+}
+
+void DispatchFormEvent(const std::function<void()>& Handler) {
+  try {
+    Handler();
+  } catch (const Exception& E) {
+    MessageDlg(E.Message(), mtError, mbOK, 0);
+  } catch (const std::exception& E) {
+    MessageDlg(StdErrorMessage(E), mtError, mbOK, 0);
   }
 }
 

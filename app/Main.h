@@ -10,6 +10,7 @@
 #include "Toolkit/Dialogs.h"
 
 #include <array>
+#include <exception>
 #include <functional>
 
 // The controls of the window, in creation order.
@@ -109,3 +110,14 @@ private:
 };
 
 extern TForm1* Form1;
+
+// Runs one window handler as the toolkit's event loop does: an error object that escapes it, the
+// library's own or the standard library's (out of memory, a bad argument), is shown in the
+// toolkit's error box and the loop goes on; anything else is passed on. The views call every
+// handler through this, so no error can end the program from inside the toolkit.
+void DispatchFormEvent(const std::function<void()>& Handler);
+
+// The class name and message of an error object of the standard library, as the runtime's own
+// would give them ("EOutOfMemory" and "Out of memory" for an allocation failure).
+String StdErrorClassName(const std::exception& E);
+String StdErrorMessage(const std::exception& E);

@@ -1,39 +1,45 @@
-// The utility's entry point: the entry sequence with this build's toolkit. Without a display
-// (a Linux session over ssh, a service) it prints what the window would show instead.
+// The utility's entry point: the entry sequence with this build's toolkit. "--print" and "--json"
+// print the report instead of showing the window; without a display (a Linux session over ssh, a
+// service, Wine without X) it prints what the window would show.
 #include "EntrySequence.h"
-#include "Main.h"
+#include "Report.h"
 #include "Runtime/SysExcept.h"
 #include "Runtime/SysString.h"
-#include "Startup.h"
 #include "Views.h"
-#include "WinLib/WinFileManage.h"
 
-#include <cstdio>
 #include <string>
 
 namespace {
 
-int RunWithoutDisplay(const std::string& Reason) {
-  StartLibrary();
-  String Body = ComposeMailBody(WinFileManager->CurrentUserName(), WinFileManager->GetHDDSerialNumber01(u'C', true));
-  StopLibrary();
-  for (char16_t& c : Body)
-    if (c == u'\r') c = u'\n';
-  std::printf("%s\n", ToUtf8(Body).c_str());
-  std::fprintf(stderr, "Quendrick: %s; the user name and identifier are printed instead.\n", Reason.c_str());
-  return 0;
+int Report(TReportKind Kind, const std::string& Note = {}) {
+  std::string Out, Err;
+  const int Code = RunReport(Kind, Out, Err);
+  WriteConsoleText(false, Out);
+  WriteConsoleText(true, Err);
+  if (Code == 0 && !Note.empty()) WriteConsoleText(true, "Quendrick: " + Note + "\n");
+  return Code;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
+    const TAppArguments Args = ParseAppArguments(argc, argv);
+    if (!Args.Error.empty()) {
+      WriteConsoleText(true, "Quendrick: " + Args.Error + "\n");
+      return 2;
+    }
+    if (Args.Report != TReportKind::None) return Report(Args.Report);
     std::string Reason;
-    if (!DisplayAvailable(Reason)) return RunWithoutDisplay(Reason);
+    if (!DisplayAvailable(argc, argv, Reason))
+      return Report(TReportKind::Print, Reason + "; the user name and identifier are printed instead.");
     std::unique_ptr<IAppToolkit> Toolkit = CreateAppToolkit(argc, argv);
     return RunEntrySequence(*Toolkit);
   } catch (const Exception& E) {
-    std::fprintf(stderr, "Quendrick: %s: %s\n", ToUtf8(E.ClassName()).c_str(), E.what());
+    WriteConsoleText(true, "Quendrick: " + ToUtf8(E.ClassName()) + ": " + E.what() + "\n");
+    return 1;
+  } catch (const std::exception& E) {
+    WriteConsoleText(true, std::string("Quendrick: ") + E.what() + "\n");
     return 1;
   }
 }

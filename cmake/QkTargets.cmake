@@ -22,16 +22,35 @@ function(qk_library name)
   qk_target_defaults(${name})
 endfunction()
 
+# How long one test program may run before ctest stops it and reports it failed by name: a test
+# that waits for something that never comes (a window without a display) must not hang a run.
+set(QK_TEST_TIMEOUT 120 CACHE STRING "Default time limit of one test program, in seconds")
+
 # One GoogleTest program per library folder; ctest runs it (under wine in the Windows build).
-#   qk_test_program(RuntimeTests SOURCES ... DEPENDS ...)
+#   qk_test_program(RuntimeTests SOURCES ... DEPENDS ... [TIMEOUT seconds] [DISPLAY_TESTS filter])
+# DISPLAY_TESTS names (as a GoogleTest filter) the tests that show windows on a real window
+# system: they run as a ctest entry of their own, <name>.Display, which ctest reports as skipped,
+# by that name, when they find no display.
 function(qk_test_program name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;DISPLAY_TESTS" "SOURCES;DEPENDS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT ${QK_TEST_TIMEOUT})
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock)
   qk_target_defaults(${name})
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  set(entries ${name})
+  if(ARG_DISPLAY_TESTS)
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no "--gtest_filter=-${ARG_DISPLAY_TESTS}")
+    add_test(NAME ${name}.Display COMMAND ${name} --gtest_color=no "--gtest_filter=${ARG_DISPLAY_TESTS}")
+    set_tests_properties(${name}.Display PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+    list(APPEND entries ${name}.Display)
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  endif()
+  set_tests_properties(${entries} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   if(CMAKE_CROSSCOMPILING)
-    set_tests_properties(${name} PROPERTIES
+    set_tests_properties(${entries} PROPERTIES
       ENVIRONMENT "WINEPREFIX=${QK_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
   endif()
 endfunction()

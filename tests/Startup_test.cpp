@@ -4,6 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+TEST(Startup, TheRowsRunInTheModulesOrder) {
+  // A module may use every module above it from its start step; MscUtility comes last.
+  std::vector<std::string> Names;
+  for (const auto& Row : LibraryStartupRows()) Names.push_back(ToUtf8(Row.Module));
+  EXPECT_EQ(Names, (std::vector<std::string>{"M2dGVariable", "WinFileManage", "MsgVocabulary", "UtyDataManage",
+                                             "StringManage", "M2dUnitSwitch", "MscUtility"}));
+}
+
 TEST(Startup, TheLibraryStartsAndStopsCleanlyAndTwice) {
   StartLibrary();
   StartLibrary();

@@ -21,6 +21,7 @@ String QuoteCommandLineArg(std::u16string_view Arg);
 // run; when it is empty, the first argument of CommandLine names it and the system searches for
 // it. ShowWindow is the window's show mode where the system has one. Returns true and the exit
 // code when the program ran, false and the system error code when it could not be started.
+// On Linux the error is given in the Windows numbering (SystemErrorCodeOfErrno).
 bool ProcessRunAndWait(const String& ApplicationPath, const String& CommandLine,
                        uint16_t ShowWindow, uint32_t& ExitCodeOrError);
 
@@ -31,6 +32,13 @@ bool ProcessRunAndWait(const String& ApplicationPath, const String& CommandLine,
 // no call. Never blocks on a read.
 void ProcessRunAndCapture(const String& CommandLine, size_t ChunkSize,
                           const std::function<void(const String&)>& OnText);
+
+// Linux error numbers in the Windows numbering that callers compare with: not found 2, path not
+// found 3, access denied 5 (EACCES, EPERM, EISDIR), not enough memory 8, file busy 32, not an
+// executable 193, name too long 206. Any other error number n becomes ErrnoErrorCodeBase | n: the
+// bit Windows leaves to applications, so it never reads as a Windows code.
+constexpr uint32_t ErrnoErrorCodeBase = 0x20000000;
+uint32_t SystemErrorCodeOfErrno(int Errno);  // Linux build only
 
 namespace detail {
 // The length of the longest prefix of Bytes that does not end inside a UTF-8 sequence (a cut-off

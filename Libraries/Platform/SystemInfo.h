@@ -20,7 +20,12 @@ constexpr uint32_t VER_PLATFORM_WIN32_WINDOWS_ID = 1;
 constexpr uint32_t VER_PLATFORM_WIN32_NT_ID = 2;
 
 // Fills Info, whose dwOSVersionInfoSize the caller has set; false when the system refuses.
+// Linux reports the NT platform with version 0.0, build 0 (no Windows product has these, so every
+// product table answers "unknown"), and "Linux <kernel release>" as the service-pack text.
 bool QueryOSVersion(TOSVersionInfo& Info);
+constexpr uint32_t LinuxMajorVersion = 0;
+constexpr uint32_t LinuxMinorVersion = 0;
+constexpr uint32_t LinuxBuildNumber = 0;
 
 // The name of the user the calling thread runs as; false when it cannot be read.
 bool QueryUserName(String& Name);

@@ -12,10 +12,7 @@
 #include <QPushButton>
 #include <QShortcut>
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -61,13 +58,16 @@ QtForm1View::QtForm1View() {
 void QtForm1View::Bind(TForm1& Form) {
   FForm = &Form;
   auto Button = [this](TForm1Control C) { return static_cast<QPushButton*>(FControls[C]); };
-  connect(Button(btnGetInfo), &QPushButton::clicked, this, [this] { FForm->btnGetInfoClick(FControls[btnGetInfo]); });
-  connect(Button(btnEmailTo), &QPushButton::clicked, this, [this] { FForm->btnEmailToClick(FControls[btnEmailTo]); });
-  connect(Button(btnDeviceInfo), &QPushButton::clicked, this,
-          [this] { FForm->btnDeviceInfoClick(FControls[btnDeviceInfo]); });
+  // Every handler runs through DispatchFormEvent: an error must not unwind through Qt's loop.
+  connect(Button(btnGetInfo), &QPushButton::clicked, this,
+          [this] { DispatchFormEvent([this] { FForm->btnGetInfoClick(FControls[btnGetInfo]); }); });
+  connect(Button(btnEmailTo), &QPushButton::clicked, this,
+          [this] { DispatchFormEvent([this] { FForm->btnEmailToClick(FControls[btnEmailTo]); }); });
+  auto DeviceInfo = [this] { DispatchFormEvent([this] { FForm->btnDeviceInfoClick(FControls[btnDeviceInfo]); }); };
+  connect(Button(btnDeviceInfo), &QPushButton::clicked, this, DeviceInfo);
   // Support staff reach the hidden command from the keyboard.
   auto* Shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), this);
-  connect(Shortcut, &QShortcut::activated, this, [this] { FForm->btnDeviceInfoClick(FControls[btnDeviceInfo]); });
+  connect(Shortcut, &QShortcut::activated, this, DeviceInfo);
 }
 
 String QtForm1View::ControlText(TForm1Control C) const {
@@ -106,7 +106,7 @@ void QtForm1View::showEvent(QShowEvent* Event) {
   QWidget::showEvent(Event);
   if (!FShown && FForm) {
     FShown = true;
-    FForm->FormShow(this);
+    DispatchFormEvent([this] { FForm->FormShow(this); });
   }
 }
 
@@ -153,23 +153,4 @@ void QtAppToolkit::Destroy() {
 
 std::unique_ptr<IAppToolkit> CreateAppToolkit(int& argc, char** argv) {
   return std::make_unique<QtAppToolkit>(argc, argv);
-}
-
-// A Qt platform chosen in the environment, a Wayland display, or an X display that accepts a
-// connection.
-bool DisplayAvailable(std::string& Reason) {
-  const char* Platform = std::getenv("QT_QPA_PLATFORM");
-  if (Platform && *Platform) return true;
-  const char* Wayland = std::getenv("WAYLAND_DISPLAY");
-  if (Wayland && *Wayland) return true;
-  const char* Display = std::getenv("DISPLAY");
-  if (!Display || !*Display) {
-    Reason = "no display: DISPLAY is not set";
-    return false;
-  }
-  xcb_connection_t* C = xcb_connect(nullptr, nullptr);
-  const bool Ok = C && xcb_connection_has_error(C) == 0;
-  if (C) xcb_disconnect(C);
-  if (!Ok) Reason = std::string("no display: cannot connect to the X display ") + Display;
-  return Ok;
 }

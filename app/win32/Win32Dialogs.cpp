@@ -88,7 +88,12 @@ void ReadAnswer(HWND Dlg, TListDialogState& S) {
   for (int i = 0; i < Count; ++i) S.Answer.Selected.push_back(SendMessageW(List, LB_GETSEL, i, 0) > 0);
   if (!S.Form->Enabled) S.Answer.ItemIndex = -1;
   else if (S.Form->MultiSelect) S.Answer.ItemIndex = int32_t(SendMessageW(List, LB_GETCARETINDEX, 0, 0));
-  else S.Answer.ItemIndex = int32_t(SendMessageW(List, LB_GETCURSEL, 0, 0));
+  else {
+    // A single-selection list box has no current item apart from its selection: with nothing
+    // selected, the item the form made current (item 0 for a start index out of range) is it.
+    const LRESULT Current = SendMessageW(List, LB_GETCURSEL, 0, 0);
+    S.Answer.ItemIndex = Current == LB_ERR ? S.Form->ItemIndex : int32_t(Current);
+  }
 }
 
 INT_PTR CALLBACK ListDialogProc(HWND Dlg, UINT Msg, WPARAM WParam, LPARAM LParam) {

@@ -105,7 +105,7 @@ bool Win32Form1View::HandleShortcut(const MSG& Msg) {
   // Ctrl+Shift+D runs the hidden "Device Info" command, for support staff.
   if (Msg.message != WM_KEYDOWN || Msg.wParam != 'D' || !FForm) return false;
   if (GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_SHIFT) >= 0) return false;
-  FForm->btnDeviceInfoClick(FControls[btnDeviceInfo]);
+  DispatchFormEvent([this] { FForm->btnDeviceInfoClick(FControls[btnDeviceInfo]); });
   return true;
 }
 
@@ -122,15 +122,19 @@ LRESULT Win32Form1View::HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_SHOWWINDOW:
       if (WParam && !FShown && FForm) {
         FShown = true;
-        FForm->FormShow(FWnd);
+        DispatchFormEvent([this] { FForm->FormShow(FWnd); });
       }
       break;
     case WM_COMMAND:
       if (HIWORD(WParam) == BN_CLICKED && FForm) {
+        // An error must not unwind through the system's frames: every handler runs through
+        // DispatchFormEvent.
         switch (LOWORD(WParam) - Form1ControlIdBase) {
-          case btnGetInfo: FForm->btnGetInfoClick(FControls[btnGetInfo]); return 0;
-          case btnEmailTo: FForm->btnEmailToClick(FControls[btnEmailTo]); return 0;
-          case btnDeviceInfo: FForm->btnDeviceInfoClick(FControls[btnDeviceInfo]); return 0;
+          case btnGetInfo: DispatchFormEvent([this] { FForm->btnGetInfoClick(FControls[btnGetInfo]); }); return 0;
+          case btnEmailTo: DispatchFormEvent([this] { FForm->btnEmailToClick(FControls[btnEmailTo]); }); return 0;
+          case btnDeviceInfo:
+            DispatchFormEvent([this] { FForm->btnDeviceInfoClick(FControls[btnDeviceInfo]); });
+            return 0;
           default: break;
         }
       }
@@ -225,5 +229,3 @@ void Win32AppToolkit::Destroy() {
 }
 
 std::unique_ptr<IAppToolkit> CreateAppToolkit(int&, char**) { return std::make_unique<Win32AppToolkit>(); }
-
-bool DisplayAvailable(std::string&) { return true; }  // a Windows session always has its desktop

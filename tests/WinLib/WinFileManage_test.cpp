@@ -1,5 +1,6 @@
 #include "Platform/Com.h"
 #include "Platform/DiskIdentify.h"
+#include "Platform/SystemInfo.h"
 #include "Platform/Volumes.h"
 #include "Runtime/SysExcept.h"
 #include "Runtime/SysString.h"
@@ -97,9 +98,11 @@ TEST(WinFileManager, DriveEnumerations) {
 }
 
 TEST(WinFileManager, UserNameAndConstruction) {
-  String User = WinFileManager->CurrentUserName();
-  EXPECT_FALSE(User.empty());
-  EXPECT_NE(User, u"Unknown");
+  // The system's name for the user, or "Unknown" where it has none (a user id without a password
+  // entry, as in many containers).
+  const String User = WinFileManager->CurrentUserName();
+  String SystemName;
+  EXPECT_EQ(User, QueryUserName(SystemName) && !SystemName.empty() ? SystemName : String(u"Unknown"));
   EXPECT_EQ(WinFileManager->UnitFileName(), u"WinFileManage");
   EXPECT_EQ(WinFileManager->mOSVerInfo.dwOSVersionInfoSize, 276u);
   EXPECT_EQ(WinFileManager->mOSVerInfo.dwPlatformId, VER_PLATFORM_WIN32_NT_ID);

@@ -3,6 +3,7 @@
 #include "UtilityLib/MscUtility.h"
 
 #include "ChildProgram.h"
+#include "Platform/Process.h"
 #include "Runtime/SysString.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -100,8 +102,14 @@ protected:
     WriteFile(Dir / "data/applications/qk-mail-test.desktop",
               "[Desktop Entry]\nType=Application\nName=Mail test\nExec=" + Handler.string() +
                   " %u\nMimeType=x-scheme-handler/mailto;\n");
+    // Documents of every kind the tests open go to a second handler that records the file.
+    WriteFile(Dir / "data/applications/qk-open-test.desktop",
+              "[Desktop Entry]\nType=Application\nName=Open test\nExec=" + Handler.string() +
+                  " %f\nMimeType=text/plain;text/x-shellscript;application/x-shellscript;\n");
     WriteFile(Dir / "config/mimeapps.list",
-              "[Default Applications]\nx-scheme-handler/mailto=qk-mail-test.desktop\n");
+              "[Default Applications]\nx-scheme-handler/mailto=qk-mail-test.desktop\n"
+              "text/plain=qk-open-test.desktop\ntext/x-shellscript=qk-open-test.desktop\n"
+              "application/x-shellscript=qk-open-test.desktop\n");
     Env.Set("XDG_DATA_HOME", (Dir / "data").string());
     Env.Set("XDG_CONFIG_HOME", (Dir / "config").string());
     Env.Set("XDG_DATA_DIRS", (Dir / "none").string());
@@ -172,6 +180,120 @@ TEST_F(MailHandOff, TheShellsMailtoAddressArrivesUnchanged) {
 TEST_F(MailHandOff, ShellExecuteFileReportsWhatCannotBeOpened) {
   EXPECT_EQ(ShellExecuteFile(0, u"open", FromUtf8((Dir / "missing.xyz").string()), u"", u"", 1), 2);
   EXPECT_EQ(ShellExecuteFile(0, u"print", u"mailto:s@example.com", u"", u"", 1), 31);
+}
+
+// Waits up to five seconds for a file that a program started in the background writes.
+bool AppearsSoon(const fs::path& P) {
+  for (int i = 0; i < 250 && !fs::exists(P); ++i) usleep(20 * 1000);
+  usleep(50 * 1000);  // and is written
+  return fs::exists(P);
+}
+
+TEST_F(MailHandOff, OpeningAScriptWithTheExecuteBitOpensItAndNeverRunsIt) {
+  // A text file as it comes from a FAT stick or a network share: every file carries the bit.
+  const fs::path Ran = Dir / "ran";
+  const fs::path Notes = Dir / "notes.txt";
+  WriteFile(Notes, "#!/bin/sh\ntouch '" + Ran.string() + "'\n");
+  fs::permissions(Notes, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const fs::path Script = Dir / "tool.sh";
+  WriteFile(Script, "#!/bin/sh\ntouch '" + Ran.string() + "'\n");
+  fs::permissions(Script, fs::perms::owner_all);
+
+  for (const fs::path& File : {Notes, Script}) {
+    SCOPED_TRACE(File.string());
+    fs::remove(Received());
+    EXPECT_GT(ShellExecuteFile(0, u"open", FromUtf8(File.string()), u"--flag", u"", 1), 32);
+    ASSERT_TRUE(AppearsSoon(Received()));
+    EXPECT_EQ(ReadFile(Received()), File.string());  // the desktop's program for it got the file
+  }
+  fs::remove(Received());
+  ShellOpenFile(FromUtf8(Notes.string()));
+  ASSERT_TRUE(AppearsSoon(Received()));
+  EXPECT_FALSE(fs::exists(Ran));
+}
+
+TEST_F(MailHandOff, ARelativeFileIsLookedUpInTheWorkingDirectory) {
+  const fs::path Docs = Dir / "docs";
+  WriteFile(Docs / "read me.txt", "hello\n");
+  EXPECT_GT(ShellExecuteFile(0, u"", u"read me.txt", u"", FromUtf8(Docs.string()), 1), 32);
+  ASSERT_TRUE(AppearsSoon(Received()));
+  EXPECT_EQ(ReadFile(Received()), (Docs / "read me.txt").string());
+}
+
+TEST_F(MailHandOff, AProgramIsStartedWithItsParametersInItsDirectory) {
+  // The counterpart of an .exe: an ELF executable with the execute bit, by full path and by a
+  // name relative to the working directory.
+  const fs::path Bin = Dir / "bin";
+  fs::create_directories(Bin);
+  fs::copy_file(ChildProgramPath(), Bin / "child");
+  struct {
+    String File, Directory;
+    const char* Out;
+  } Cases[] = {
+      {FromUtf8((Bin / "child").string()), u"", "out1"},
+      {u"child", FromUtf8(Bin.string()), "out2"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Out);
+    const fs::path Out = Dir / C.Out;
+    EXPECT_GT(ShellExecuteFile(0, u"open", C.File, FromUtf8("touch \"" + Out.string() + "\" a \"b c\""), C.Directory, 1), 32);
+    ASSERT_TRUE(AppearsSoon(Out));
+    EXPECT_EQ(ReadFile(Out), "a|b c");
+  }
+  EXPECT_FALSE(fs::exists(Received()));  // nothing went to the desktop's programs
+}
+
+TEST_F(MailHandOff, TheHandOffsOutputStaysOffTheTerminalUnlessItFails) {
+  // A handler that talks, then one that is missing: xdg-open's complaint is passed on.
+  const fs::path Talker = Dir / "talker.sh";
+  WriteFile(Talker, "#!/bin/sh\necho chatter-out; echo chatter-err >&2; printf '%s' \"$1\" > '" + Received().string() + "'\n");
+  fs::permissions(Talker, fs::perms::owner_all);
+  WriteFile(Dir / "data/applications/qk-open-test.desktop",
+            "[Desktop Entry]\nType=Application\nName=Open test\nExec=" + Talker.string() + " %f\nMimeType=text/plain;\n");
+  const fs::path Notes = Dir / "notes.txt";
+  WriteFile(Notes, "plain\n");
+
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_GT(ShellExecuteFile(0, u"open", FromUtf8(Notes.string()), u"", u"", 1), 32);
+  const bool Handled = AppearsSoon(Received());
+  EXPECT_EQ(SendEmail_MAPI(u"", u"s@example.com", u"", u"", u"S", u"B", u"", true), 0);
+  std::string Out = testing::internal::GetCapturedStdout(), Err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(Handled);
+  EXPECT_EQ(Out, "");
+  EXPECT_EQ(Err, "");
+
+  WriteFile(Dir / "config/mimeapps.list", "[Default Applications]\n");
+  fs::remove(Dir / "data/applications/qk-open-test.desktop");
+  testing::internal::CaptureStderr();
+  EXPECT_LE(ShellExecuteFile(0, u"open", FromUtf8(Notes.string()), u"", u"", 1), 32);
+  Err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(Err, "");  // the failure is reported with what xdg-open said
+}
+
+TEST(MscUtilityPosix, RunAndWaitGivesWindowsErrorCodes) {
+  char Template[] = "/tmp/qk-run-XXXXXX";
+  ASSERT_NE(mkdtemp(Template), nullptr);
+  const fs::path NotProgram = fs::path(Template) / "data.txt";
+  WriteFile(NotProgram, "data\n");
+  fs::permissions(NotProgram, fs::perms::owner_read | fs::perms::owner_write);
+  struct {
+    String App;
+    uint32_t Code;
+  } Cases[] = {
+      {FromUtf8((fs::path(Template) / "missing").string()), 2},  // not found
+      {FromUtf8((fs::path(Template) / "missing" / "x").string()), 2},
+      {FromUtf8((NotProgram / "x").string()), 3},             // a file where a folder should be
+      {FromUtf8(NotProgram.string()), 5},                      // no execute bit: access denied
+      {FromUtf8(Template), 5},                                 // a folder: access denied
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(ToUtf8(C.App));
+    uint32_t Code = 0;
+    EXPECT_FALSE(bool(RunAndWait(C.App, QuoteCommandLineArg(C.App), 0, Code)));
+    EXPECT_EQ(Code, C.Code);
+  }
+  fs::remove_all(Template);
 }
 
 TEST(MscUtilityPosix, RunAndCaptureKeepsACharacterCutBetweenTwoChunks) {

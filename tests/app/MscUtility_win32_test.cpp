@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 std::wstring LastMessage() {
@@ -15,9 +17,28 @@ std::wstring LastMessage() {
   return Last ? Last() : L"<the stand-in mail system was not loaded>";
 }
 
+// The stand-in MAPI32.DLL beside the test program, loaded by its full path before the mail layer
+// asks for MAPI32.DLL by name, so that the test does not depend on how it was started (ctest
+// also tells Wine to prefer it to its own). Skips when the system's own was taken all the same.
+class MscUtilityWin32Mail : public ::testing::Test {
+protected:
+  void SetUp() override {
+    static const HMODULE StandIn = [] {
+      wchar_t Path[MAX_PATH] = {};
+      GetModuleFileNameW(nullptr, Path, MAX_PATH);
+      std::wstring Dll(Path);
+      Dll = Dll.substr(0, Dll.find_last_of(L"\\/") + 1) + L"MAPI32.DLL";
+      return LoadLibraryW(Dll.c_str());
+    }();
+    HMODULE Mapi = GetModuleHandleW(L"MAPI32.DLL");
+    if (!StandIn || Mapi != StandIn || !GetProcAddress(Mapi, "QkFakeMapiLastMessage"))
+      GTEST_SKIP() << "the stand-in MAPI32.DLL is not the one loaded (under Wine: WINEDLLOVERRIDES=mapi32=n)";
+  }
+};
+
 }  // namespace
 
-TEST(MscUtilityWin32Mail, TheMailSystemGetsTheMessageRecord) {
+TEST_F(MscUtilityWin32Mail, TheMailSystemGetsTheMessageRecord) {
   struct {
     const char16_t *RecipName, *RecipAddress, *SenderName, *SenderAddress, *Subject, *Body, *Attachment;
     bool ShowDialog;
@@ -40,6 +61,6 @@ TEST(MscUtilityWin32Mail, TheMailSystemGetsTheMessageRecord) {
   }
 }
 
-TEST(MscUtilityWin32Mail, TheMailSystemsStatusComesBackUnchanged) {
+TEST_F(MscUtilityWin32Mail, TheMailSystemsStatusComesBackUnchanged) {
   EXPECT_EQ(SendEmail_MAPI(u"", u"s@example.com", u"", u"", u"refuse", u"x", u"", false), 3);
 }

@@ -92,6 +92,20 @@ TEST_F(QtListDialog, CancelLeavesIndexAndFlags) {
   EXPECT_EQ(Selected, std::vector<bool>(3, false));
 }
 
+TEST_F(QtListDialog, AStartIndexOutOfRangeMakesItemZeroCurrentAndOkReturnsIt) {
+  const TStringList L = Items();
+  int32_t Index = 5;
+  std::vector<bool> Selected;
+  WhenShown([](QDialog& D, QListWidget& List) {
+    EXPECT_EQ(List.currentRow(), 0);
+    EXPECT_TRUE(List.selectedItems().isEmpty());
+    Button(D, "OK")->click();
+  });
+  EXPECT_TRUE(bool(ChooseFromList(u"Pick", &L, Index, Selected, false, true)));
+  EXPECT_EQ(Index, 0);
+  EXPECT_EQ(Selected, std::vector<bool>(3, false));
+}
+
 TEST_F(QtListDialog, ANotSelectableListIsDisabledWithALargerFont) {
   const TStringList L = Items();
   int32_t Index = 0;

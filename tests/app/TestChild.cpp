@@ -3,6 +3,7 @@
 //   QkTestChild write N         writes N bytes of "0123456789" repeated, then ends
 //   QkTestChild text T...       writes its arguments joined by "|" (bytes as given), then ends
 //   QkTestChild stdin           reads standard input to its end and writes "read=<bytes>"
+//   QkTestChild touch F T...    writes its arguments after F joined by "|" into the file F
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,18 @@ int main(int argc, char** argv) {
       Out += argv[i];
     }
     std::fwrite(Out.data(), 1, Out.size(), stdout);
+    return 0;
+  }
+  if (Mode == "touch" && argc >= 3) {
+    std::string Out;
+    for (int i = 3; i < argc; ++i) {
+      if (i > 3) Out += '|';
+      Out += argv[i];
+    }
+    std::FILE* F = std::fopen(argv[2], "wb");
+    if (!F) return 101;
+    std::fwrite(Out.data(), 1, Out.size(), F);
+    std::fclose(F);
     return 0;
   }
   if (Mode == "stdin") {

@@ -1,6 +1,7 @@
 // The Win32 list dialog, driven from a second thread as a user would.
 #include "UtilityLib/MscUtility.h"
 
+#include "DisplaySupport.h"
 #include "win32/Win32Dialogs.h"
 
 #include <windows.h>
@@ -14,6 +15,8 @@ namespace {
 
 class Win32ListDialog : public ::testing::Test {
 protected:
+  void SetUp() override { QK_SKIP_WITHOUT_DISPLAY(); }
+
   // Finds the dialog by its caption, lets Act work on it and returns.
   static std::thread WhenShown(const wchar_t* Caption, std::function<void(HWND, HWND)> Act) {
     return std::thread([Caption, Act] {
@@ -80,6 +83,23 @@ TEST_F(Win32ListDialog, CancelLeavesIndexAndFlags) {
   EXPECT_FALSE(Ok);
   EXPECT_TRUE(Enabled);
   EXPECT_EQ(Index, 5);
+  EXPECT_EQ(Selected, std::vector<bool>(3, false));
+}
+
+TEST_F(Win32ListDialog, AStartIndexOutOfRangeMakesItemZeroCurrentAndOkReturnsIt) {
+  const TStringList L = Items();
+  int32_t Index = 5;
+  std::vector<bool> Selected;
+  LRESULT Current = -2;
+  std::thread User = WhenShown(L"Out of range", [&](HWND Dlg, HWND List) {
+    Current = SendMessageW(List, LB_GETCURSEL, 0, 0);
+    PostMessageW(Dlg, WM_COMMAND, IDOK, 0);
+  });
+  const bool Ok = bool(ChooseFromList(u"Out of range", &L, Index, Selected, false, true));
+  User.join();
+  EXPECT_TRUE(Ok);
+  EXPECT_EQ(Current, LB_ERR);  // nothing selected
+  EXPECT_EQ(Index, 0);
   EXPECT_EQ(Selected, std::vector<bool>(3, false));
 }
 

@@ -1,5 +1,6 @@
 // The Win32 main window under a real window system (Wine in the tests): the controls as
 // designed, both fields filled once the window shows, the buttons answering clicks.
+#include "DisplaySupport.h"
 #include "Form1TestSupport.h"
 #include "Main.h"
 #include "Runtime/SysString.h"
@@ -64,6 +65,7 @@ void SaveScreenshot(HWND Wnd, const char* Path) {
 }  // namespace
 
 TEST(Win32Form1View, TheWindowAsDesignedFilledWhenShownAndClickable) {
+  QK_SKIP_WITHOUT_DISPLAY();
   Win32Form1View View;
   std::vector<String> Bodies;
   TForm1 Form(View, ScriptedForm1Services(Bodies, {u"Description     Local Fixed Disk", u"Name            C:\\"}));

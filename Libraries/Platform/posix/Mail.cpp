@@ -52,13 +52,18 @@ uint32_t MailSendMessage(const TMailMessage& Message, uint32_t /*Flags*/) {
   }
   Argv.push_back(MailtoUri(Message));
 
+  // What xdg-email and the mail client write stays out of the user's terminal unless it failed.
+  THandOffOutput Output;
   TSpawnOptions Options;
   Options.SearchPath = true;
   Options.NullStdIn = true;
+  Options.StdOut = Output.Fd();
+  Options.StdErr = Output.Fd();
   int Error = 0;
   std::optional<pid_t> Pid = Spawn("xdg-email", Argv, Options, Error);
   if (!Pid) return MAPI_E_FAILURE;
   std::optional<int> Status = WaitForHandOff(*Pid, HandOffTimeoutMs);
   if (!Status || *Status == 0) return SUCCESS_SUCCESS;
+  Output.PassOn();
   return *Status == 2 ? MAPI_E_ATTACHMENT_NOT_FOUND : MAPI_E_FAILURE;  // xdg-email: 2 = file missing
 }

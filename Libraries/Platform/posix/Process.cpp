@@ -82,6 +82,22 @@ TDrain DrainPipe(int Fd, std::vector<char>& Buf, size_t ChunkSize, TUtf8Chunker&
 
 }  // namespace
 
+uint32_t SystemErrorCodeOfErrno(int Errno) {
+  switch (Errno) {
+    case 0: return 0;
+    case ENOENT: return 2;         // ERROR_FILE_NOT_FOUND
+    case ENOTDIR: return 3;        // ERROR_PATH_NOT_FOUND
+    case EACCES:
+    case EPERM:
+    case EISDIR: return 5;         // ERROR_ACCESS_DENIED
+    case ENOMEM: return 8;         // ERROR_NOT_ENOUGH_MEMORY
+    case ETXTBSY: return 32;       // ERROR_SHARING_VIOLATION
+    case ENOEXEC: return 193;      // ERROR_BAD_EXE_FORMAT
+    case ENAMETOOLONG: return 206; // ERROR_FILENAME_EXCED_RANGE
+    default: return ErrnoErrorCodeBase | uint32_t(Errno);
+  }
+}
+
 bool ProcessRunAndWait(const String& ApplicationPath, const String& CommandLine,
                        uint16_t /*ShowWindow: no windows to show here*/, uint32_t& ExitCodeOrError) {
   std::vector<std::string> Argv = ToUtf8Args(SplitCommandLine(CommandLine));
@@ -97,7 +113,7 @@ bool ProcessRunAndWait(const String& ApplicationPath, const String& CommandLine,
   int Error = 0;
   std::optional<pid_t> Pid = Spawn(Program, Argv, Options, Error);
   if (!Pid) {
-    ExitCodeOrError = uint32_t(Error);
+    ExitCodeOrError = SystemErrorCodeOfErrno(Error);
     return false;
   }
   ExitCodeOrError = uint32_t(WaitForExit(*Pid));

@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <thread>
 #include <time.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -81,6 +83,36 @@ std::optional<int> WaitForHandOff(pid_t Pid, int TimeoutMs) {
 
 void ReapInBackground(pid_t Pid) {
   std::thread([Pid] { WaitForExit(Pid); }).detach();
+}
+
+THandOffOutput::THandOffOutput() : FFd(memfd_create("qk-hand-off-output", MFD_CLOEXEC)) {}
+
+THandOffOutput::~THandOffOutput() {
+  if (FFd >= 0) close(FFd);
+}
+
+std::string THandOffOutput::Text() const {
+  std::string Out;
+  if (FFd < 0) return Out;
+  char Buf[4096];
+  for (off_t At = 0;;) {
+    const ssize_t Got = pread(FFd, Buf, sizeof Buf, At);
+    if (Got < 0 && errno == EINTR) continue;
+    if (Got <= 0) break;
+    Out.append(Buf, size_t(Got));
+    At += Got;
+  }
+  return Out;
+}
+
+void THandOffOutput::PassOn() const {
+  const std::string T = Text();
+  for (size_t At = 0; At < T.size();) {
+    const ssize_t Put = write(STDERR_FILENO, T.data() + At, T.size() - At);
+    if (Put < 0 && errno == EINTR) continue;
+    if (Put <= 0) break;
+    At += size_t(Put);
+  }
 }
 
 }  // namespace posix_detail

@@ -31,4 +31,26 @@ std::optional<int> WaitForHandOff(pid_t Pid, int TimeoutMs);
 // Reaps the process in the background once it ends: for programs started without waiting.
 void ReapInBackground(pid_t Pid);
 
+// Keeps what a hand-off program (xdg-open, xdg-email) and the programs it starts write, away from
+// the user's terminal: their standard output and error go to an anonymous file in memory, which
+// is passed on to our standard error only when the hand-off reports a failure. A file rather than
+// a pipe, so that a mail client that outlives the hand-off never meets a closed pipe.
+class THandOffOutput {
+public:
+  THandOffOutput();
+  THandOffOutput(const THandOffOutput&) = delete;
+  THandOffOutput& operator=(const THandOffOutput&) = delete;
+  ~THandOffOutput();
+  // The descriptor to give the program as its output and error; -1 when none could be made (the
+  // program then writes where we do).
+  int Fd() const { return FFd; }
+  // What was written so far.
+  std::string Text() const;
+  // Passes what was written on to our standard error.
+  void PassOn() const;
+
+private:
+  int FFd = -1;
+};
+
 }  // namespace posix_detail

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -17,12 +16,11 @@ bool QueryOSVersion(TOSVersionInfo& Info) {
   if (Info.dwOSVersionInfoSize != sizeof(TOSVersionInfo)) return false;
   utsname U;
   if (uname(&U) != 0) return false;
-  // "6.1.0-18-amd64": major, minor and patch level of the kernel.
-  unsigned V[3] = {0, 0, 0};
-  std::sscanf(U.release, "%u.%u.%u", &V[0], &V[1], &V[2]);
-  Info.dwMajorVersion = V[0];
-  Info.dwMinorVersion = V[1];
-  Info.dwBuildNumber = V[2];
+  // Linux is no Windows version: the numbers are those of no Windows product (kernel 6.1 would
+  // read as Windows 7), and the kernel's name and release go in the service-pack text.
+  Info.dwMajorVersion = LinuxMajorVersion;
+  Info.dwMinorVersion = LinuxMinorVersion;
+  Info.dwBuildNumber = LinuxBuildNumber;
   Info.dwPlatformId = VER_PLATFORM_WIN32_NT_ID;
   String Csd = FromUtf8(std::string(U.sysname) + " " + U.release);
   size_t n = std::min<size_t>(Csd.size(), 127);

@@ -3,8 +3,6 @@
 #include "Platform/posix/Drives.h"
 #include "Runtime/SysString.h"
 
-#include <set>
-#include <utility>
 
 using namespace posixdrives;
 
@@ -39,24 +37,8 @@ TVolumeProperties Describe(const TMount& M, TDriveType Type, char16_t Letter) {
 bool QueryWin32Volumes(std::vector<TVolumeProperties>& Volumes, TComError& Error) {
   (void)Error;  // reading the mount table cannot fail in a way worth an error: it lists less
   Volumes.clear();
-  std::vector<TMount> Mounts = ReadMounts();
-  std::vector<TDrive> Drives = MapDrives(Mounts);
-  auto LetterOf = [&](const TMount& M) -> char16_t {
-    for (const TDrive& D : Drives)
-      if (D.Mount.MountPoint == M.MountPoint && D.Mount.Source == M.Source) return D.Letter;
-    return 0;
-  };
-  // The root filesystem first, then each block device mounted whole, once.
-  std::set<std::pair<unsigned, unsigned>> Seen;
-  for (const TDrive& D : Drives) {
-    if (D.Letter != u'C') continue;
-    Volumes.push_back(Describe(D.Mount, D.Type, D.Letter));
-    if (IsBlockDeviceMount(D.Mount)) Seen.insert({D.Mount.Major, D.Mount.Minor});
-  }
-  for (const TMount& M : Mounts) {
-    if (!IsBlockDeviceMount(M) || M.Root != "/" || !Seen.insert({M.Major, M.Minor}).second) continue;
-    TDriveType T = BlockDeviceType(M.Major, M.Minor);
-    Volumes.push_back(Describe(M, T == TDriveType::Unknown ? TDriveType::Fixed : T, LetterOf(M)));
-  }
+  // The root filesystem first, then each further block device mounted whole, once; loop devices
+  // (images, snaps) are no volumes of their own, as they are no drives.
+  for (const TDrive& D : MapLocalVolumes(ReadMounts())) Volumes.push_back(Describe(D.Mount, D.Type, D.Letter));
   return true;
 }
