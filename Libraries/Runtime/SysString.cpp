@@ -10,27 +10,6 @@ namespace {
 
 constexpr char32_t ReplacementChar = 0xFFFD;
 
-void AppendUtf8(std::string& Out, char32_t Cp) {
-  if (Cp < 0x80) {
-    Out += char(Cp);
-  } else if (Cp < 0x800) {
-    Out += char(0xC0 | (Cp >> 6));
-    Out += char(0x80 | (Cp & 0x3F));
-  } else if (Cp < 0x10000) {
-    Out += char(0xE0 | (Cp >> 12));
-    Out += char(0x80 | ((Cp >> 6) & 0x3F));
-    Out += char(0x80 | (Cp & 0x3F));
-  } else {
-    Out += char(0xF0 | (Cp >> 18));
-    Out += char(0x80 | ((Cp >> 12) & 0x3F));
-    Out += char(0x80 | ((Cp >> 6) & 0x3F));
-    Out += char(0x80 | (Cp & 0x3F));
-  }
-}
-
-bool IsHighSurrogate(char16_t C) { return C >= 0xD800 && C <= 0xDBFF; }
-bool IsLowSurrogate(char16_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
-
 char16_t AsciiUpper(char16_t C) { return (C >= u'a' && C <= u'z') ? char16_t(C - 32) : C; }
 char16_t AsciiLower(char16_t C) { return (C >= u'A' && C <= u'Z') ? char16_t(C + 32) : C; }
 
@@ -340,4 +319,22 @@ double StrToFloat(std::u16string_view S) {
   double v;
   if (!TryStrToFloat(S, v)) throw EConvertError(Format(u"'%s' is not a valid floating point value", {String(S)}));
   return v;
+}
+
+void AppendUtf8(std::string& Out, char32_t Cp) {
+  if (Cp < 0x80) {
+    Out += char(Cp);
+  } else if (Cp < 0x800) {
+    Out += char(0xC0 | (Cp >> 6));
+    Out += char(0x80 | (Cp & 0x3F));
+  } else if (Cp < 0x10000) {
+    Out += char(0xE0 | (Cp >> 12));
+    Out += char(0x80 | ((Cp >> 6) & 0x3F));
+    Out += char(0x80 | (Cp & 0x3F));
+  } else {
+    Out += char(0xF0 | (Cp >> 18));
+    Out += char(0x80 | ((Cp >> 12) & 0x3F));
+    Out += char(0x80 | ((Cp >> 6) & 0x3F));
+    Out += char(0x80 | (Cp & 0x3F));
+  }
 }

@@ -14,6 +14,10 @@ String FromUtf8(std::string_view Utf8);
 bool TryToUtf8Strict(std::u16string_view Text, std::string& Out);
 // Appends one code point (up to U+10FFFF) as one or two UTF-16 units.
 void AppendCodePoint(String& Out, char32_t CodePoint);
+// Appends one code point (up to U+10FFFF) as one to four UTF-8 bytes.
+void AppendUtf8(std::string& Out, char32_t CodePoint);
+inline bool IsHighSurrogate(char16_t C) { return C >= 0xD800 && C <= 0xDBFF; }
+inline bool IsLowSurrogate(char16_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
 
 // ASCII-only case mapping, as the runtime's UpperCase/LowerCase/SameText/CompareText do.
 String UpperCase(std::u16string_view S);

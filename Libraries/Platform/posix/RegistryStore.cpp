@@ -17,35 +17,15 @@ int32_t CompareNames(const String& A, const String& B) { return AnsiCompareText(
 // Names and strings are UTF-8. "%XXXX" stands for the UTF-16 unit XXXX: the writer uses it for
 // "%", '"', control characters and unpaired surrogates, so every line stays one line of text.
 
-void AppendUtf8(std::string& Out, char32_t Cp) {
-  if (Cp < 0x80) {
-    Out += char(Cp);
-  } else if (Cp < 0x800) {
-    Out += char(0xC0 | (Cp >> 6));
-    Out += char(0x80 | (Cp & 0x3F));
-  } else if (Cp < 0x10000) {
-    Out += char(0xE0 | (Cp >> 12));
-    Out += char(0x80 | ((Cp >> 6) & 0x3F));
-    Out += char(0x80 | (Cp & 0x3F));
-  } else {
-    Out += char(0xF0 | (Cp >> 18));
-    Out += char(0x80 | ((Cp >> 12) & 0x3F));
-    Out += char(0x80 | ((Cp >> 6) & 0x3F));
-    Out += char(0x80 | (Cp & 0x3F));
-  }
-}
-
-bool IsHigh(char16_t C) { return C >= 0xD800 && C <= 0xDBFF; }
-bool IsLow(char16_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
 
 void AppendEscaped(std::string& Out, const String& Text) {
   static constexpr char Hex[] = "0123456789ABCDEF";
   for (size_t i = 0; i < Text.size(); ++i) {
     const char16_t C = Text[i];
-    if (IsHigh(C) && i + 1 < Text.size() && IsLow(Text[i + 1])) {
+    if (IsHighSurrogate(C) && i + 1 < Text.size() && IsLowSurrogate(Text[i + 1])) {
       AppendUtf8(Out, 0x10000 + ((char32_t(C) - 0xD800) << 10) + (char32_t(Text[i + 1]) - 0xDC00));
       ++i;
-    } else if (C < 0x20 || C == 0x7F || C == u'%' || C == u'"' || IsHigh(C) || IsLow(C)) {
+    } else if (C < 0x20 || C == 0x7F || C == u'%' || C == u'"' || IsHighSurrogate(C) || IsLowSurrogate(C)) {
       Out += '%';
       for (int Shift = 12; Shift >= 0; Shift -= 4) Out += Hex[(C >> Shift) & 15];
     } else {
