@@ -22,7 +22,7 @@ namespace {
 constexpr int32_t Side = 512;
 
 // Three kinds of picture: smooth shading with a little noise (a photograph), every hue at every
-// brightness (a colour sweep), and flat areas with hard edges (a drawing).
+// brightness (a colour sweep), and flat areas with soft edges (a drawing).
 TColor PhotoPixel(int32_t x, int32_t y) {
   const double u = x / double(Side), v = y / double(Side);
   auto Channel = [](double t) { return uint8_t(std::lround(std::clamp(t, 0.0, 1.0) * 255)); };
@@ -37,10 +37,14 @@ TColor SweepPixel(int32_t x, int32_t y) {
 TColor DrawingPixel(int32_t x, int32_t y) {
   static const TColor Inks[] = {clWhite, clNavy, RGBToColor(230, 90, 30), RGBToColor(40, 160, 70),
                                 RGBToColor(250, 220, 80), clBlack, RGBToColor(120, 120, 200)};
-  const int32_t cx = x - Side / 2, cy = y - Side / 2;
-  int32_t k = (cx * cx + cy * cy) / 3000 % 5 + ((x / 64 + y / 96) % 2) * 2;
-  if (std::abs(x - y) < 3) k = 5;
-  return Inks[k % 7];
+  // Rings with anti-aliased edges over a checkerboard of two backgrounds.
+  const double cx = x - Side / 2.0, cy = y - Side / 2.0;
+  const double d = std::sqrt(cx * cx + cy * cy) / 30;
+  const int32_t Ring = int32_t(d), Shift = ((x / 64 + y / 96) % 2) * 2;
+  const TColor a = Inks[(Ring % 5 + Shift) % 7], b = Inks[((Ring + 1) % 5 + Shift) % 7];
+  const double f = d - Ring, t = f > 0.8 ? (f - 0.8) / 0.2 : 0.0;
+  auto Mix = [&](uint8_t (*Channel)(TColor)) { return uint8_t(std::lround(Channel(a) * (1 - t) + Channel(b) * t)); };
+  return RGBToColor(Mix(ColorRed), Mix(ColorGreen), Mix(ColorBlue));
 }
 
 const TBitmap& Picture(int32_t Kind) {

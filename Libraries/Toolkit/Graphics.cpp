@@ -306,7 +306,6 @@ TBitmap::TImage TBitmap::NewImage(int32_t Width, int32_t Height, TPixelFormat Fm
   if (Width > MaxBitmapWidth)
     throw EInvalidGraphic(Format(u"Bitmap width %d exceeds %d pixels", {Width, MaxBitmapWidth}));
   TImage I;
-  if (Width == 0 || Height == 0) Width = Height = 0;
   I.Width = Width;
   I.Height = Height;
   I.Format = Fmt;
@@ -354,7 +353,6 @@ void TBitmap::Assign(const TBitmap& Source) {
 
 void TBitmap::SetSize(int32_t NewWidth, int32_t NewHeight) {
   if (NewWidth == FImage.Width && NewHeight == FImage.Height) return;
-  if ((NewWidth == 0 || NewHeight == 0) && Empty() && NewWidth >= 0 && NewHeight >= 0) return;
   TImage I = NewImage(NewWidth, NewHeight, FImage.Format);
   I.Table = FImage.Table;
   I.Palette = FImage.Palette;
@@ -387,7 +385,7 @@ void TBitmap::SetPixelFormat(TPixelFormat Value) {
     return;
   }
   if (Empty()) {
-    FImage = NewImage(0, 0, Value);
+    FImage = NewImage(FImage.Width, FImage.Height, Value);
     return;
   }
   if (Value == pf8bit && !IsIndexedFormat(Old)) {
@@ -446,7 +444,7 @@ void TBitmap::SetPalette(TPaletteHandle Value) {
   } else {
     FImage.Palette = std::move(Value);
   }
-  PaletteModified = true;
+  FPaletteModified = true;
 }
 
 uint32_t GetDIBColorTable(const TBitmap& Bitmap, uint32_t Start, uint32_t Count, TRGBQuad* Colors) {

@@ -164,7 +164,7 @@ public:
   int32_t Width() const { return FImage.Width; }
   int32_t Height() const { return FImage.Height; }
   // Changes the size. The overlapping top-left part of the image is kept, new pixels are zero
-  // bytes.
+  // bytes. Width and height are kept apart: a bitmap 5 wide and 0 high is empty and still 5 wide.
   void SetWidth(int32_t Value) { SetSize(Value, FImage.Height); }
   void SetHeight(int32_t Value) { SetSize(FImage.Width, Value); }
   void SetSize(int32_t NewWidth, int32_t NewHeight);
@@ -200,7 +200,8 @@ public:
   // table (as many as both hold; fourth bytes 0; the other entries stay).
   void SetPalette(TPaletteHandle Value);
   // Set by SetPalette; the owner clears it once it has taken note.
-  bool PaletteModified = false;
+  bool PaletteModified() const { return FPaletteModified; }
+  void SetPaletteModified(bool Value) { FPaletteModified = Value; }
 
   TCanvas& Canvas() { return *FCanvas; }
   const TCanvas& Canvas() const { return *FCanvas; }
@@ -224,6 +225,7 @@ private:
   static TImage NewImage(int32_t Width, int32_t Height, TPixelFormat Fmt);
 
   TImage FImage;
+  bool FPaletteModified = false;
   std::unique_ptr<TCanvas> FCanvas;
 };
 

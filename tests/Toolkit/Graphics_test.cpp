@@ -148,6 +148,15 @@ TEST(GraphicsTest, ResizingKeepsTheTopLeftPart) {
     EXPECT_TRUE(B.Empty());
     EXPECT_EQ(B.PixelFormat(), Fmt);
   }
+  // Width and height set one after the other.
+  TBitmap E;
+  E.SetWidth(5);
+  EXPECT_TRUE(E.Empty());
+  E.SetPixelFormat(pf8bit);
+  E.SetHeight(3);
+  EXPECT_EQ(E.Width(), 5);
+  EXPECT_EQ(E.Height(), 3);
+  EXPECT_EQ(E.Stride(), 8);
 }
 
 TEST(GraphicsTest, FormatChangesConvertThePixels) {
@@ -235,9 +244,9 @@ TEST(GraphicsTest, ColourTablesAndPalettes) {
   for (int32_t i = 0; i < 256; ++i) Log.palPalEntry[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2), 0};
   const TPaletteHandle P = CreatePaletteHandle(Log);
   ASSERT_TRUE(P);
-  B.PaletteModified = false;
+  B.SetPaletteModified(false);
   B.SetPalette(P);
-  EXPECT_TRUE(B.PaletteModified);
+  EXPECT_TRUE(B.PaletteModified());
   EXPECT_EQ(B.ColorTable()[200], (TRGBQuad{100, 55, 200, 0}));
   TPaletteEntry Read[256];
   EXPECT_EQ(GetPaletteEntries(B.Palette(), 0, 256, Read), 256u);
