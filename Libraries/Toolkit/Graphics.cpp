@@ -512,6 +512,10 @@ void TCanvas::CopyRect(const TRect& Dest, const TCanvas& Canvas, const TRect& So
   const int64_t dw = int64_t(Dest.Right) - Dest.Left, dh = int64_t(Dest.Bottom) - Dest.Top;
   const int64_t sw = int64_t(Source.Right) - Source.Left, sh = int64_t(Source.Bottom) - Source.Top;
   if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return;
+  // No image is that large, and the position arithmetic below stays within 64 bits.
+  constexpr int64_t MaxExtent = std::numeric_limits<int32_t>::max();
+  if (std::abs(dw) > MaxExtent || std::abs(dh) > MaxExtent || std::abs(sw) > MaxExtent || std::abs(sh) > MaxExtent)
+    return;
   const bool FlipX = (dw < 0) != (sw < 0), FlipY = (dh < 0) != (sh < 0);
   const int64_t DLeft = std::min(Dest.Left, Dest.Right), DTop = std::min(Dest.Top, Dest.Bottom);
   const int64_t SLeft = std::min(Source.Left, Source.Right), STop = std::min(Source.Top, Source.Bottom);

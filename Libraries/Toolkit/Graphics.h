@@ -134,7 +134,7 @@ public:
   // Copies the rectangle Source of Canvas into the rectangle Dest of this canvas, stretching or
   // shrinking by nearest neighbour when the sizes differ; a rectangle given right to left or
   // bottom to top mirrors the copy. Only pixels inside both bitmaps are copied. The two canvases
-  // may be the same one.
+  // may be the same one. Rectangles more than 2^31 - 1 pixels across copy nothing.
   void CopyRect(const TRect& Dest, const TCanvas& Canvas, const TRect& Source);
   // Draws the whole of Graphic stretched into Dest.
   void StretchDraw(const TRect& Dest, const TBitmap& Graphic);

@@ -351,6 +351,14 @@ TEST(GraphicsTest, CopyRectStretchesShrinksAndMirrors) {
   TBitmap Row = Painted(5, 1, pf24bit, Distinct);
   Row.Canvas().CopyRect(Rect(1, 0, 5, 1), Row.Canvas(), Rect(0, 0, 4, 1));
   for (int32_t x = 1; x < 5; ++x) EXPECT_EQ(Row.Canvas().Pixels(x, 0), Distinct(x - 1, 0));
+
+  // Rectangles at the ends of the coordinate range: clipped, or (wider than any image) nothing.
+  constexpr int32_t Min = std::numeric_limits<int32_t>::min(), Max = std::numeric_limits<int32_t>::max();
+  TBitmap Far(2, 2, pf24bit);
+  Far.Canvas().CopyRect(Rect(Min, Min, Max, Max), Src.Canvas(), Rect(Min, Min, Max, Max));
+  EXPECT_EQ(Far.Canvas().Pixels(1, 1), clBlack);
+  Far.Canvas().CopyRect(Rect(-1, -1, Max - 1, Max - 1), Src.Canvas(), Rect(0, 0, 2, 2));
+  EXPECT_EQ(Far.Canvas().Pixels(0, 0), Distinct(0, 0));
 }
 
 TEST(GraphicsTest, FillSpanClipsAndTakesEitherOrder) {
