@@ -328,6 +328,16 @@ TEST(GraphicsTest, DrawBetweenEightBitBitmapsKeepsIndicesOfOneTable) {
   Dst.Canvas().Draw(0, 0, Src);
   EXPECT_EQ(Dst.ScanLine(0)[0], 9);
   EXPECT_EQ(Dst.ScanLine(0)[1], 9);
+  // Packed pixels at an offset that is not a whole byte.
+  TBitmap Bits1(10, 1, pf1bit), Wide1(16, 1, pf1bit);
+  for (int32_t x : {0, 4, 9}) Bits1.Canvas().SetPixels(x, 0, clWhite);
+  Wide1.Canvas().Draw(3, 0, Bits1);
+  EXPECT_EQ(Wide1.ScanLine(0)[0], 0x11);  // pixels 3 and 7
+  EXPECT_EQ(Wide1.ScanLine(0)[1], 0x08);  // pixel 12
+  TBitmap Bits4(3, 1, pf4bit);
+  Bits4.Canvas().SetPixels(2, 0, clRed);
+  Bits4.Canvas().Draw(-2, 0, Bits4);  // onto itself
+  EXPECT_EQ(Bits4.ScanLine(0)[0], 0x90);
 }
 
 TEST(GraphicsTest, CopyRectStretchesShrinksAndMirrors) {
