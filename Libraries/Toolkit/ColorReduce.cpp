@@ -13,6 +13,8 @@ constexpr int32_t CellShift = 8 - CellBits;      // 2: four values of a channel 
 constexpr int32_t Cells = 1 << CellBits;         // 64 cells per axis
 constexpr int32_t Side = Cells + 1;              // cumulative tables have a zero plane in front
 constexpr int32_t CellWidth = 1 << CellShift;
+constexpr int32_t RefineRounds = 5;           // rounds of moving the colours to their pixels' mean
+constexpr int32_t SearchShift = 3;            // nearest-colour search in cubes of 8 values a side
 
 // Moments of the pixels of a cell or box: count, channel sums and the sum of squared channels.
 struct TMoments {
@@ -33,6 +35,12 @@ struct TMoments {
   }
   double SquaredError() const { return W > 0 ? double(M2) - Gain() : 0.0; }
 };
+
+// The mean colour of the pixels counted, each channel rounded, halves up.
+TRGBQuad MeanColor(const TMoments& m) {
+  auto Mean = [&](int64_t Sum) { return uint8_t((2 * Sum + m.W) / (2 * m.W)); };
+  return {Mean(m.B), Mean(m.G), Mean(m.R), 0};
+}
 
 inline size_t At(int32_t r, int32_t g, int32_t b) { return (size_t(r) * Side + size_t(g)) * Side + size_t(b); }
 
@@ -57,6 +65,10 @@ public:
         m.M2 += int64_t(q.rgbRed) * q.rgbRed + int64_t(q.rgbGreen) * q.rgbGreen + int64_t(q.rgbBlue) * q.rgbBlue;
       }
     }
+    for (int32_t r = 1; r < Side; ++r)
+      for (int32_t g = 1; g < Side; ++g)
+        for (int32_t b = 1; b < Side; ++b)
+          if (const TMoments& m = FMoments[At(r, g, b)]; m.W > 0) FOccupied.push_back(m);
     // Cumulative moments: entry (r, g, b) holds the moments of every cell up to it on all axes.
     for (int32_t r = 1; r < Side; ++r)
       for (int32_t g = 1; g < Side; ++g)
@@ -88,13 +100,12 @@ public:
       Error.push_back(Splittable(Upper));
     }
     std::vector<TRGBQuad> Colors;
-    for (const TBox& Box : Boxes) {
-      const TMoments m = Volume(Box);
-      auto Mean = [&](int64_t Sum) { return uint8_t((2 * Sum + m.W) / (2 * m.W)); };
-      Colors.push_back({Mean(m.B), Mean(m.G), Mean(m.R), 0});
-    }
+    for (const TBox& Box : Boxes) Colors.push_back(MeanColor(Volume(Box)));
     return Colors;
   }
+
+  // The moments of every cell that holds pixels, in the order of the cells.
+  const std::vector<TMoments>& Occupied() const { return FOccupied; }
 
 private:
   TMoments Volume(const TBox& c) const {
@@ -143,21 +154,24 @@ private:
   }
 
   std::vector<TMoments> FMoments;
+  std::vector<TMoments> FOccupied;
 };
 
-// The nearest palette colour of a pixel. For each cell only the palette entries that can be the
-// nearest to some colour of the cell are searched: those whose smallest distance to the cell is
-// within the smallest largest distance of any entry.
+// The nearest palette colour of a pixel. The colour space is cut into cubes of 2^Shift values a
+// side; for each cube only the palette entries that can be the nearest to some colour in it are
+// searched: those whose smallest distance to the cube is within the smallest largest distance of
+// any entry. The lists are made when a cube is first met.
 class TColorMapper {
 public:
-  explicit TColorMapper(const std::vector<TRGBQuad>& Palette)
-      : FPalette(Palette), FCellStart(size_t(Cells) * Cells * Cells, -1) {}
+  TColorMapper(const std::vector<TRGBQuad>& Palette, int32_t Shift)
+      : FPalette(Palette), FShift(Shift), FSide(256 >> Shift), FCubeStart(size_t(FSide) * FSide * FSide, -1),
+        FMinD(Palette.size()) {}
 
   uint8_t operator()(const TRGBQuad& q) {
-    const size_t Cell = (size_t(q.rgbRed >> CellShift) * Cells + size_t(q.rgbGreen >> CellShift)) * Cells +
-                        size_t(q.rgbBlue >> CellShift);
-    if (FCellStart[Cell] < 0) Candidates(Cell, q);
-    const uint16_t* c = FPool.data() + FCellStart[Cell];
+    const size_t Cube = (size_t(q.rgbRed >> FShift) * FSide + size_t(q.rgbGreen >> FShift)) * FSide +
+                        size_t(q.rgbBlue >> FShift);
+    if (FCubeStart[Cube] < 0) Candidates(Cube, q);
+    const uint16_t* c = FPool.data() + FCubeStart[Cube];
     int32_t Best = c[1];
     int32_t BestDistance = std::numeric_limits<int32_t>::max();
     for (uint16_t i = 0; i < c[0]; ++i) {
@@ -171,36 +185,58 @@ public:
   }
 
 private:
-  void Candidates(size_t Cell, const TRGBQuad& q) {
-    const int32_t Lo[3] = {q.rgbRed & ~(CellWidth - 1), q.rgbGreen & ~(CellWidth - 1), q.rgbBlue & ~(CellWidth - 1)};
-    std::vector<int32_t> MinD(FPalette.size());
+  void Candidates(size_t Cube, const TRGBQuad& q) {
+    const int32_t Width = 1 << FShift;
+    const int32_t Lo[3] = {q.rgbRed & ~(Width - 1), q.rgbGreen & ~(Width - 1), q.rgbBlue & ~(Width - 1)};
     int32_t Threshold = std::numeric_limits<int32_t>::max();
     for (size_t j = 0; j < FPalette.size(); ++j) {
       const int32_t p[3] = {FPalette[j].rgbRed, FPalette[j].rgbGreen, FPalette[j].rgbBlue};
       int32_t Near = 0, Far = 0;
       for (int32_t a = 0; a < 3; ++a) {
-        const int32_t lo = Lo[a], hi = Lo[a] + CellWidth - 1;
+        const int32_t lo = Lo[a], hi = Lo[a] + Width - 1;
         const int32_t n = p[a] < lo ? lo - p[a] : (p[a] > hi ? p[a] - hi : 0);
         const int32_t f = std::max(std::abs(p[a] - lo), std::abs(p[a] - hi));
         Near += n * n;
         Far += f * f;
       }
-      MinD[j] = Near;
+      FMinD[j] = Near;
       Threshold = std::min(Threshold, Far);
     }
-    FCellStart[Cell] = int32_t(FPool.size());
+    const size_t Start = FPool.size();
+    FCubeStart[Cube] = int32_t(Start);
     FPool.push_back(0);
     for (size_t j = 0; j < FPalette.size(); ++j)
-      if (MinD[j] <= Threshold) {
-        FPool.push_back(uint16_t(j));
-        ++FPool[size_t(FCellStart[Cell])];
-      }
+      if (FMinD[j] <= Threshold) FPool.push_back(uint16_t(j));
+    FPool[Start] = uint16_t(FPool.size() - Start - 1);
   }
 
   const std::vector<TRGBQuad>& FPalette;
-  std::vector<int32_t> FCellStart;  // offset of each cell's list in FPool: count, then indices
+  int32_t FShift, FSide;
+  std::vector<int32_t> FCubeStart;  // offset of each cube's list in FPool: count, then indices
   std::vector<uint16_t> FPool;
+  std::vector<int32_t> FMinD;       // scratch of Candidates
 };
+
+// Moves every colour to the mean of the cells nearest to it, for a few rounds or until no colour
+// moves (the boxes' colours refined the way k-means refines its centres). A cell goes whole to
+// the colour nearest its mean.
+void Refine(std::vector<TRGBQuad>& Palette, const std::vector<TMoments>& Occupied, int32_t Rounds) {
+  for (int32_t Round = 0; Round < Rounds; ++Round) {
+    std::vector<TMoments> Sums(Palette.size());
+    {
+      TColorMapper Nearest(Palette, SearchShift);
+      for (const TMoments& m : Occupied) Sums[Nearest(MeanColor(m))] += m;
+    }
+    bool Moved = false;
+    for (size_t i = 0; i < Palette.size(); ++i) {
+      if (Sums[i].W == 0) continue;
+      const TRGBQuad c = MeanColor(Sums[i]);
+      Moved = Moved || !(c == Palette[i]);
+      Palette[i] = c;
+    }
+    if (!Moved) break;
+  }
+}
 
 }  // namespace
 
@@ -209,13 +245,18 @@ std::unique_ptr<TBitmap> ReduceColors(const TBitmap& Source, int32_t MaxColors, 
   if (Source.Empty()) return nullptr;
   MaxColors = std::clamp(MaxColors, 2, 256);
 
-  const std::vector<TRGBQuad> Palette = TQuantizer(Source).Palette(MaxColors);
+  std::vector<TRGBQuad> Palette;
+  {
+    TQuantizer Quantizer(Source);
+    Palette = Quantizer.Palette(MaxColors);
+    Refine(Palette, Quantizer.Occupied(), RefineRounds);
+  }
   auto Result = std::make_unique<TBitmap>(Source.Width(), Source.Height(), pf8bit);
   std::vector<TRGBQuad> Table(256, TRGBQuad{0, 0, 0, 0});
   std::copy(Palette.begin(), Palette.end(), Table.begin());
   SetDIBColorTable(*Result, 0, 256, Table.data());
 
-  TColorMapper Nearest(Palette);
+  TColorMapper Nearest(Palette, SearchShift);
   std::vector<TRGBQuad> Row(size_t(Source.Width()));
   for (int32_t y = 0; y < Source.Height(); ++y) {
     ReadRowColors(Source, y, 0, Source.Width(), Row.data());
