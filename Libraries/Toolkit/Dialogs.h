@@ -5,11 +5,11 @@
 #pragma once
 
 #include "Runtime/SysTypes.h"
+#include "Toolkit/Colors.h"
 
 #include <deque>
 #include <vector>
 
-using TColor = int32_t;  // 0x00BBGGRR, red in the low byte
 class TControl;          // a control of the toolkit
 
 // Modal results in the toolkit's numbering.
