@@ -315,11 +315,28 @@ TBitmap::TImage TBitmap::NewImage(int32_t Width, int32_t Height, TPixelFormat Fm
     throw EInvalidGraphic(Format(u"Bitmap of %d x %d pixels is too large", {Width, Height}));
   I.Stride = int32_t(Stride);
   try {
-    I.Pixels.resize(size_t(Bytes));
+    I.Pixels.Reset(size_t(Bytes));
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory(Format(u"Out of memory for a bitmap of %d x %d pixels", {Width, Height}));
   }
   I.Table = DefaultColorTable(Fmt);
+  return I;
+}
+
+TBitmap::TImage TBitmap::TImage::Clone() const {
+  TImage I;
+  I.Width = Width;
+  I.Height = Height;
+  I.Format = Format;
+  I.Stride = Stride;
+  try {
+    I.Pixels.Reset(Pixels.size());
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory(::Format(u"Out of memory for a bitmap of %d x %d pixels", {Width, Height}));
+  }
+  if (!Pixels.empty()) std::memcpy(I.Pixels.data(), Pixels.data(), Pixels.size());
+  I.Table = Table;
+  I.Palette = Palette;
   return I;
 }
 
@@ -328,7 +345,7 @@ TBitmap::TBitmap() : FCanvas(std::make_unique<TCanvas>(*this)) {}
 TBitmap::TBitmap(int32_t Width, int32_t Height, TPixelFormat Format)
     : FImage(NewImage(Width, Height, Format)), FCanvas(std::make_unique<TCanvas>(*this)) {}
 
-TBitmap::TBitmap(const TBitmap& Other) : FImage(Other.FImage), FCanvas(std::make_unique<TCanvas>(*this)) {}
+TBitmap::TBitmap(const TBitmap& Other) : FImage(Other.FImage.Clone()), FCanvas(std::make_unique<TCanvas>(*this)) {}
 
 TBitmap& TBitmap::operator=(const TBitmap& Other) {
   Assign(Other);
@@ -347,8 +364,7 @@ TBitmap::~TBitmap() = default;
 
 void TBitmap::Assign(const TBitmap& Source) {
   if (&Source == this) return;
-  TImage Copy = Source.FImage;
-  FImage = std::move(Copy);
+  FImage = Source.FImage.Clone();
 }
 
 void TBitmap::SetSize(int32_t NewWidth, int32_t NewHeight) {

@@ -218,9 +218,11 @@ private:
     int32_t Width = 0, Height = 0;
     TPixelFormat Format = pfDevice;
     int32_t Stride = 0;
-    std::vector<uint8_t, TZeroedAllocator<uint8_t>> Pixels;  // untouched pages cost nothing
+    TZeroedArray<uint8_t> Pixels;  // untouched pages cost nothing
     std::vector<TRGBQuad> Table;
     TPaletteHandle Palette;  // direct-colour formats only
+
+    TImage Clone() const;  // a deep copy; EOutOfMemory when the pixels cannot be had
   };
   static TImage NewImage(int32_t Width, int32_t Height, TPixelFormat Fmt);
 
