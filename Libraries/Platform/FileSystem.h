@@ -6,10 +6,13 @@
 
 #include <cstdint>
 
-// True when a file can be written in Dir. The probe uses the file ProbeName there: an existing
-// file of that name is opened for writing and closed untouched; otherwise the file is created
-// and removed again. Nothing is left behind either way.
+// True when a file can be written in Dir. The probe creates the file ProbeName there, only as a
+// new file, and removes it again. An existing file of that name is never opened, truncated or
+// altered: the probe then creates a name beside it ("ProbeName.<process>-<n>"). Nothing is left
+// behind.
 bool ProbeDirectoryWritable(const String& Dir, const String& ProbeName);
+// The root of the system's drive: "C:\" on Windows, "/" on Linux.
+extern const char16_t* const SystemRootFolder;
 
 // ---- Path names ----
 // The separator this system writes between the names of a path: "\" on Windows, "/" on Linux.

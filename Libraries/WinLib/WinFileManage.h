@@ -106,7 +106,54 @@ public:
   // Creates rFullKey and its missing parents; errors are swallowed.
   void CreateRegPathKey(TRegRootKey root, const String& rFullKey);
 
-  // True when a file can be written in aDir; the probe ("test.ini") leaves nothing behind.
+  // ---- Shell registration ----
+  // ext is an extension with or without its dot, of letters, digits, "_", "+" and "-" only (at
+  // most 32); anything else is refused (false, empty), as it would become part of a key or file
+  // path. Program paths written into commands are quoted ("C:\My Apps\a.exe" "%1"). On Windows
+  // these need IsAdministrator; the Linux registrations are the user's own files and do not.
+  // Linux: associations go through the shared MIME database and mimeapps.list with a desktop
+  // entry of the program; the other registrations through XDG autostart and desktop entries.
+
+  // Makes FullExeFn (its extension made ".exe" when it has another) open files of ext
+  // (Windows: HKEY_CLASSES_ROOT ".ext" -> "extfile" with icon and open command).
+  bool WinRegistryManagertToFile(const String& ext, const String& FullExeFn);
+  // The user's association of ext with the program, and its "Application" value.
+  bool WinRegistryManagertToExeWinXP(const String& ext, const String& FullExeFn);
+  // Drops the program as the user's choice for ext, where it is; true.
+  bool UnWinRegistryManagertFromExeWinXP(const String& ext, const String& FullExeFn);
+  // Registers the program's open command (not the choice) and tells whether it is the user's
+  // choice for ext.
+  bool ExtAssociatedByExe(const String& ext, const String& FullExeFn);
+  // The open command registered for ext; empty when none.
+  String GetAssociatedFileByExt(const String& ext);
+  // For the first of the comma-separated extensions that has a file type: the program's entry in
+  // the context menu of every file. Linux has no such handler key: false.
+  bool AddExeToPopMenu(const String& ext, const String& FullExeFn);
+  // Starts the program at log-on (Windows: the machine's Run key; Linux: an XDG autostart entry).
+  bool RegisterWinBootExe(const String& exefn);
+  // A shortcut to the file on the user's desktop. False (nothing saved anywhere) when the file is
+  // missing or there is no desktop folder. Windows: COM must be initialised.
+  bool AddDesktopIcon(const String& AFilePath, const String& AArguments);
+  // A folder of that name in the user's program menu; true when created or already there. A
+  // name that is not one plain folder name is refused.
+  bool AddProgramGroup(const String& aFolderName);
+  // Opens the properties window of an existing file (Linux: through the file manager's D-Bus
+  // interface, where one runs).
+  void ShowFileProperties(const String& FullFn);
+  // "name : uninstall command" (Linux: "name : command" of the desktop entries) per installed
+  // application; nothing for an absent list.
+  void EnumerateInstalledApplications(TStringList* appLst);
+  // "name : comment" (Linux: "name : full name") per local account; nothing for an absent list.
+  void EnumerateUsers(TStringList* usrLst);
+  // Whether the root of the system drive accepts writing ("C:\", on Linux "/").
+  bool IsAdministrator();
+  // The removable-storage write protection (Windows policy key); always false on Linux, where
+  // setting it does nothing.
+  bool LockUSB();
+  void SetLockUSB(bool Value);
+
+  // True when a file can be written in aDir. The probe creates "test.ini" only as a new file
+  // and removes it; an existing file of that name is never opened, truncated or altered.
   bool DirectoryWritable(const String& aDir);
   // Whether the current directory accepted the probe write at construction.
   bool ApplicationRootWritable() const { return FApplicationRootWritable; }

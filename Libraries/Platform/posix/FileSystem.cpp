@@ -26,22 +26,26 @@ bool CurrentFolder(std::string& Dir) {
 }  // namespace
 
 bool ProbeDirectoryWritable(const String& Dir, const String& ProbeName) {
-  std::string Path = ToUtf8(Dir);
-  if (!Path.empty() && Path.back() != '/' && Path.back() != '\\') Path += '/';
-  Path += ToUtf8(ProbeName);
-  // A new file is created exclusively and removed; an existing one is only opened for writing.
-  int Fd = open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (Fd >= 0) {
-    close(Fd);
-    unlink(Path.c_str());
-    return true;
+  std::string Base = ToUtf8(Dir);
+  if (!Base.empty() && Base.back() != '/') Base += '/';
+  Base += ToUtf8(ProbeName);
+  // Only a file this probe creates itself (exclusively) is written and removed. A file that
+  // already has the probe's name is never opened: the probe takes a name beside it instead.
+  for (int Attempt = 0; Attempt < 8; ++Attempt) {
+    std::string Path = Base;
+    if (Attempt > 0) Path += "." + std::to_string(getpid()) + "-" + std::to_string(Attempt);
+    const int Fd = open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (Fd >= 0) {
+      close(Fd);
+      unlink(Path.c_str());
+      return true;
+    }
+    if (errno != EEXIST) return false;
   }
-  if (errno != EEXIST) return false;
-  Fd = open(Path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
-  if (Fd < 0) return false;
-  close(Fd);
-  return true;
+  return false;
 }
+
+const char16_t* const SystemRootFolder = u"/";
 
 // ---- Path names ----
 

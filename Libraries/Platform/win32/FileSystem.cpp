@@ -5,27 +5,33 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <string>
 #include <vector>
 
 bool ProbeDirectoryWritable(const String& Dir, const String& ProbeName) {
-  String Path = Dir;
-  if (!Path.empty() && Path.back() != u'\\' && Path.back() != u'/') Path += u'\\';
-  Path += ProbeName;
-  // A new file is created exclusively and removed; an existing one is only opened for writing.
-  HANDLE H = CreateFileW(WidePtr(Path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
-  if (H != INVALID_HANDLE_VALUE) {
-    CloseHandle(H);
-    DeleteFileW(WidePtr(Path));
-    return true;
+  String Base = Dir;
+  if (!Base.empty() && Base.back() != u'\\' && Base.back() != u'/') Base += u'\\';
+  Base += ProbeName;
+  // Only a file this probe creates itself (CREATE_NEW) is written and removed. A file that
+  // already has the probe's name is never opened: the probe takes a name beside it instead.
+  for (int Attempt = 0; Attempt < 8; ++Attempt) {
+    String Path = Base;
+    if (Attempt > 0) {
+      const std::wstring Suffix = L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(Attempt);
+      Path += FromWide(Suffix.c_str(), Suffix.size());
+    }
+    HANDLE H = CreateFileW(WidePtr(Path), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (H != INVALID_HANDLE_VALUE) {
+      CloseHandle(H);
+      DeleteFileW(WidePtr(Path));
+      return true;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) return false;
   }
-  if (GetLastError() != ERROR_FILE_EXISTS) return false;
-  H = CreateFileW(WidePtr(Path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (H == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(H);
-  return true;
+  return false;
 }
+
+const char16_t* const SystemRootFolder = u"C:\\";
 
 // ---- Path names ----
 
