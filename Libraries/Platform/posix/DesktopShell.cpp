@@ -245,6 +245,7 @@ void SetListKey(std::vector<std::string>& L, const std::string& Group, const std
     if (Value.empty()) return;
     if (!L.empty() && !L.back().empty()) L.push_back("");
     L.push_back(Group);
+    G = L.size() - 1;
   }
   size_t End = G + 1;
   while (End < L.size() && !(L[End].size() && L[End][0] == '[')) ++End;
@@ -320,6 +321,12 @@ bool DesktopUnassociateForUser(const String& Ext, const String&, const String& E
   std::vector<std::string> L = Lines(ReadText(Apps));
   if (FirstItem(ListKey(L, DefaultsGroup, Type)) != ProgramId(ExeFile)) return true;
   SetListKey(L, DefaultsGroup, Type, "");
+  // Also out of the added associations, which xdg-mime falls back to.
+  std::string Kept;
+  std::stringstream Items(ListKey(L, AddedGroup, Type));
+  for (std::string Item; std::getline(Items, Item, ';');)
+    if (!Item.empty() && Item != ProgramId(ExeFile)) Kept += Item + ";";
+  SetListKey(L, AddedGroup, Type, Kept);
   return WriteLines(Apps, L);
 }
 
