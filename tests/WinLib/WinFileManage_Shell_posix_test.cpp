@@ -214,6 +214,23 @@ TEST_F(XdgHomeTest, InstalledApplicationsAndUsers) {
   WinFileManager->EnumerateUsers(nullptr);
 }
 
+TEST_F(XdgHomeTest, FilePropertiesAskTheFileManagerOverDBus) {
+  // A stand-in dbus-send first on PATH records the message it was asked to send.
+  const fs::path Bin = Root / "bin";
+  WriteFile(Bin / "dbus-send", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + (Root / "sent").string() + "\"\n");
+  fs::permissions(Bin / "dbus-send", fs::perms::owner_all);
+  const std::string OldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (Bin.string() + ":" + OldPath).c_str(), 1);
+  WinFileManager->ShowFileProperties(FromUtf8((Root / "missing").string()));  // nothing for a missing file
+  EXPECT_FALSE(fs::exists(Root / "sent"));
+  WinFileManager->ShowFileProperties(ExeName());
+  setenv("PATH", OldPath.c_str(), 1);
+  EXPECT_EQ(ReadFile(Root / "sent"),
+            "--session\n--dest=org.freedesktop.FileManager1\n--type=method_call\n/org/freedesktop/FileManager1\n"
+            "org.freedesktop.FileManager1.ShowItemProperties\narray:string:file://" +
+                (Root / "programs").string() + "/my%20prog\nstring:\n");
+}
+
 TEST(DirectoryWritable, NeverTouchesAFileOfTheProbesName) {
   char Template[] = "/tmp/qk-probe-XXXXXX";
   ASSERT_NE(mkdtemp(Template), nullptr);
