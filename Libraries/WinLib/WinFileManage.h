@@ -10,9 +10,46 @@
 #include "Runtime/Currency.h"
 #include "Runtime/DateTime.h"
 #include "Runtime/OneInstance.h"
+#include "Runtime/Streams.h"
 #include "Runtime/SysTypes.h"
 
+#include <array>
 #include <atomic>
+
+// The operating-system products that OsProduct tells apart. osWin8 is declared but never
+// returned: Windows 8 and later, and every system that is not Windows, give osUnknown.
+enum TOSProduct : uint8_t {
+  osUnknown = 0,
+  osWin95 = 1,
+  osWin98 = 2,
+  osWinMe = 3,
+  osWinNT4 = 4,
+  osWin2000 = 5,
+  osWinXP = 6,
+  osWinServer2003 = 7,
+  osWinServer2008 = 8,
+  osVista = 9,
+  osWin7 = 10,
+  osWin8 = 11,
+};
+
+enum TFileAttr : uint8_t { faReadOnly = 0, faNotReadOnly = 1, faHiden = 2, faNotHiden = 3 };
+
+// The processor's identification words: EAX, EBX, ECX and EDX of leaf 1.
+using TCPUID = std::array<int32_t, 4>;
+
+// The application-information record kept in the registry (see WriteRegExeInfo).
+struct TRegExeInfo {
+  String rFullFileName;
+  String rVersion;
+  String rAuthor;
+  String rAuthorEmail;
+  String rAuthorWeb;
+  int32_t rVerMajor = 0;
+  int32_t rVerMinor = 0;
+  int32_t rVerRelease = 0;
+  int32_t rVerBuild = 0;
+};
 
 class TWinRegistryManager : public TOneInstance<TWinRegistryManager> {
 public:
@@ -69,7 +106,54 @@ public:
   // Creates rFullKey and its missing parents; errors are swallowed.
   void CreateRegPathKey(TRegRootKey root, const String& rFullKey);
 
-  // True when a file can be written in aDir; the probe ("test.ini") leaves nothing behind.
+  // ---- Shell registration ----
+  // ext is an extension with or without its dot, of letters, digits, "_", "+" and "-" only (at
+  // most 32); anything else is refused (false, empty), as it would become part of a key or file
+  // path. Program paths written into commands are quoted ("C:\My Apps\a.exe" "%1"). On Windows
+  // these need IsAdministrator; the Linux registrations are the user's own files and do not.
+  // Linux: associations go through the shared MIME database and mimeapps.list with a desktop
+  // entry of the program; the other registrations through XDG autostart and desktop entries.
+
+  // Makes FullExeFn (its extension made ".exe" when it has another) open files of ext
+  // (Windows: HKEY_CLASSES_ROOT ".ext" -> "extfile" with icon and open command).
+  bool WinRegistryManagertToFile(const String& ext, const String& FullExeFn);
+  // The user's association of ext with the program, and its "Application" value.
+  bool WinRegistryManagertToExeWinXP(const String& ext, const String& FullExeFn);
+  // Drops the program as the user's choice for ext, where it is; true.
+  bool UnWinRegistryManagertFromExeWinXP(const String& ext, const String& FullExeFn);
+  // Registers the program's open command (not the choice) and tells whether it is the user's
+  // choice for ext.
+  bool ExtAssociatedByExe(const String& ext, const String& FullExeFn);
+  // The open command registered for ext; empty when none.
+  String GetAssociatedFileByExt(const String& ext);
+  // For the first of the comma-separated extensions that has a file type: the program's entry in
+  // the context menu of every file. Linux has no such handler key: false.
+  bool AddExeToPopMenu(const String& ext, const String& FullExeFn);
+  // Starts the program at log-on (Windows: the machine's Run key; Linux: an XDG autostart entry).
+  bool RegisterWinBootExe(const String& exefn);
+  // A shortcut to the file on the user's desktop. False (nothing saved anywhere) when the file is
+  // missing or there is no desktop folder. Windows: COM must be initialised.
+  bool AddDesktopIcon(const String& AFilePath, const String& AArguments);
+  // A folder of that name in the user's program menu; true when created or already there. A
+  // name that is not one plain folder name is refused.
+  bool AddProgramGroup(const String& aFolderName);
+  // Opens the properties window of an existing file (Linux: through the file manager's D-Bus
+  // interface, where one runs).
+  void ShowFileProperties(const String& FullFn);
+  // "name : uninstall command" (Linux: "name : command" of the desktop entries) per installed
+  // application; nothing for an absent list.
+  void EnumerateInstalledApplications(TStringList* appLst);
+  // "name : comment" (Linux: "name : full name") per local account; nothing for an absent list.
+  void EnumerateUsers(TStringList* usrLst);
+  // Whether the root of the system drive accepts writing ("C:\", on Linux "/").
+  bool IsAdministrator();
+  // The removable-storage write protection (Windows policy key); always false on Linux, where
+  // setting it does nothing.
+  bool LockUSB();
+  void SetLockUSB(bool Value);
+
+  // True when a file can be written in aDir. The probe creates "test.ini" only as a new file
+  // and removes it; an existing file of that name is never opened, truncated or altered.
   bool DirectoryWritable(const String& aDir);
   // Whether the current directory accepted the probe write at construction.
   bool ApplicationRootWritable() const { return FApplicationRootWritable; }
@@ -118,6 +202,96 @@ public:
   // Free space in units of 2^30 bytes, 0 when unavailable.
   double GetDiskFreeGigaByte(char16_t drive);
 
+  // ---- The system, the processor and memory ----
+
+  // The product of the running system, from the platform family and version read at start-up
+  // and the product type of the extended version record. osUnknown when the system has no such
+  // record (every Linux system) and for every version the table does not name.
+  TOSProduct OsProduct();
+  // cpuIds: EAX, EBX, ECX, EDX of processor identification leaf 1, each -1 when it cannot be
+  // run; Vender: the 12 characters of leaf 0 (EBX, EDX, ECX), such as "GenuineIntel".
+  void GetCPUInfo(TCPUID& cpuIds, String& Vender);
+  // The available physical memory and the own working set, in bytes. Both saturate at
+  // 4294967295 (the 32-bit maximum) instead of wrapping; a failed query gives 0.
+  uint32_t GetValidMemoryByte();
+  uint32_t GetApplicationMemorySize();
+  // Whether the local account userName (letter case aside) has administrator privilege. On
+  // Linux: root, or a member of the group "sudo", "wheel" or "admin".
+  bool IsAdministratorUser(const String& userName);
+  // True for an absent or empty list.
+  bool IsEmpty(const TStringList* list) const;
+  // "TWinFileManager", then "TWinRegistryManager"; nothing for an absent list.
+  void EnumerateRegisteredClasses(TStringList* classLst) const;
+  // A new memory stream (the caller frees it) holding the size bytes at tar, positioned at 0.
+  // A negative size or a missing block with a positive size raises EWriteError.
+  TMemoryStream* TransformSetToStream(const void* tar, int32_t size) const;
+  // Reads size bytes from the start of AStream into tar; a stream holding fewer raises
+  // EReadError and leaves tar untouched.
+  void TransformStreamToSet(void* tar, TMemoryStream& AStream, int32_t size) const;
+
+  // ---- Paths and directories ----
+
+  // The short (8.3) form of the path; empty when the system cannot give one (always on Linux).
+  String GetTheShortPathName(const String& fullPath);
+  // Creates the directory and every missing parent; nothing happens when it exists. Failures
+  // are silent. The climb to the parents stops at a root, a drive that does not exist and the
+  // start of a relative path.
+  void CreateDirEx(const String& sDir);
+
+  // ---- File versions ----
+  // The version numbers come from the fixed version information of a Windows program file.
+  // Linux programs (ELF files) carry none: there every form reports that no version exists.
+
+  // Major, Minor, Release, Build: the high and low 16 bits of the file version's most, then of
+  // its least significant word; true when read, else all four are 0.
+  bool GetTheFileVersion(const String& fn, int32_t& Major, int32_t& Minor, int32_t& Release, int32_t& Build);
+  // Fmt filled with the four numbers in that order; empty when the file carries no version.
+  // An empty filename means the program's own file.
+  String GetTheFileVersion1(const String& filename, const String& Fmt);
+  // Vers := the four numbers as "%d.%d.%d.%d"; true when Vers is not empty.
+  bool GetTheFileVersion(const String& fn, String& Vers);
+  // Compares two version texts as numbers after every "." is removed: "1.2.3.4" counts as 1234.
+  // Records stored by earlier versions are compared this way, so the rule stays, with its
+  // consequence that the number of digits outweighs the parts: "2.0.0.0" (2000) sorts below
+  // "1.10.0.0" (11000). A text whose dot-free form is not a 32-bit integer (empty, letters,
+  // more than ten digits) raises EConvertError.
+  bool Version_A_GreaterThan_B(const String& verA, const String& verB);
+
+  // ---- The application record ----
+  // Kept under HKEY_CURRENT_USER "\Software\Quendrick_Tech\<name>", <name> being the program's
+  // file name without folder and extension: every copy of a program of that name shares one
+  // record. A name that cannot be one key name (empty, or holding "\", which a Linux file name
+  // may) has no record: reads and writes report failure.
+
+  // The record of the file: its expanded name, version text and numbers, and the author fields
+  // of this deployment (the build's settings QK_AUTHOR_NAME, QK_AUTHOR_EMAIL, QK_AUTHOR_WEB).
+  TRegExeInfo GetTRegExeInfo(const String& fullExefn);
+  // Clears the record and fills it from the registry, creating the program's key (empty) when
+  // it is missing; the four numbers are read only when "rVerMajor" exists (a mistyped one
+  // raises ERegistryException). True when rFullFileName came back non-empty.
+  bool ReadRegExeInfo(const String& fullExefn, TRegExeInfo& aExeInfo);
+  // Writes the record for an existing file, its four numbers replaced by the file's own version
+  // numbers; true when all nine values were written.
+  bool WriteRegExeInfo(const String& fullExefn, const TRegExeInfo& aExeInfo);
+  // True when the file exists, has a record and a version text, and that text is greater than
+  // the recorded rVersion (Version_A_GreaterThan_B, which raises for a recorded text that is
+  // not a version).
+  bool NewerThanRegisteredVersion(const String& fullExefn);
+
+  // ---- Properties ----
+  String SystemDirectory() const { return mSystemDir; }    // empty on Linux
+  String WindowsDirectory() const { return mWindowsDir; }  // empty on Linux
+  String CurrentDirectory() const { return mCurDir; }      // as it was at construction
+  // The folder for temporary files, with its trailing separator.
+  String TempDirectory();
+  // The user's application-data folder, the program's file name without extension and a closing
+  // separator; the folder is created at every read. Empty when the system has no such folder.
+  String UserAppRoot();
+  bool SearchAllDrives() const { return mSearchAllDrives; }
+  void SetSearchAllDrives(bool Value) { mSearchAllDrives = Value; }
+  TStringList* FindList() const { return mFindList; }
+  TStringList* DriveList() const { return mDrvList; }
+
   // Set when the last reference is released: running directory-delete workers stop.
   bool StopMultiThread() const { return FStopMultiThread; }
 
@@ -139,6 +313,10 @@ protected:
 
   std::atomic<bool> FStopMultiThread{false};  // read by worker threads
 };
+
+// The product named by a platform family (1: the Windows 95 family, 2: the NT family), a major
+// and minor version and a product type (1: workstation).
+TOSProduct OsProductOf(uint32_t PlatformId, uint32_t Major, uint32_t Minor, uint8_t ProductType);
 
 // The deepest level below a root that RegKeyExists(root, rKey) searches.
 constexpr int32_t RegKeySearchDepth = 19;
