@@ -67,6 +67,12 @@ bool TM2dQueryer::Intersected_Line(double x1, double y1, double x2, double y2, d
   };
   bool AtEnd = false;
 
+  // Every point reported below lies within both segments' extents (widened by the tolerance), so
+  // segments whose extents are apart are settled at once: most pairs of a large set.
+  const double e = std::fabs(aEpsilon);
+  if (std::max(x1, x2) + e < std::min(x3, x4) || std::max(x3, x4) + e < std::min(x1, x2) ||
+      std::max(y1, y2) + e < std::min(y3, y4) || std::max(y3, y4) + e < std::min(y1, y2))
+    return false;
   if ((Same(x1, x2) && Same(y1, y2)) || (Same(x3, x4) && Same(y3, y4))) return false;
   if ((Same(x1, x3) && Same(y1, y3)) || (Same(x1, x4) && Same(y1, y4))) return Hit(x1, y1, lTouch);
   if ((Same(x2, x3) && Same(y2, y3)) || (Same(x2, x4) && Same(y2, y4))) return Hit(x2, y2, lTouch);
