@@ -397,7 +397,8 @@ public:
   // other, moving the other coordinate along the segment. True when a piece of more than one
   // point remains. A segment lying wholly beyond one side is rejected unchanged. The integer form
   // rounds every moved coordinate and answers a single point by whether it lies inside; the
-  // float form rejects a single point.
+  // float form rejects a single point. A rectangle with its minimum beyond its maximum holds
+  // nothing.
   bool ClipRect_Integer(int32_t aMinX, int32_t aMinY, int32_t aMaxX, int32_t aMaxY, int32_t& sX, int32_t& sY,
                         int32_t& eX, int32_t& eY) const;
   bool ClipRect_Float(double aMinX, double aMinY, double aMaxX, double aMaxY, double& sX, double& sY, double& eX,

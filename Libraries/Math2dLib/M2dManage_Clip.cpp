@@ -54,6 +54,7 @@ void ClampAxis(T& sP, T& sQ, T& eP, T& eQ, T Lo, T Hi, T QLo, T QHi) {
 
 template <class Policy, class T = typename Policy::T>
 bool ClampClip(T aMinX, T aMinY, T aMaxX, T aMaxY, T& sX, T& sY, T& eX, T& eY) {
+  if (aMinX > aMaxX || aMinY > aMaxY) return false;  // an inverted rectangle holds nothing
   auto BeyondY = [&] { return (sY < aMinY && eY < aMinY) || (sY > aMaxY && eY > aMaxY); };
   auto BeyondX = [&] { return (sX < aMinX && eX < aMinX) || (sX > aMaxX && eX > aMaxX); };
   // A segment wholly beyond one side misses the rectangle. Without this test a segment parallel

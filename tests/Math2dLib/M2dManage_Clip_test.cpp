@@ -100,6 +100,10 @@ TEST(M2dManagerClip, ClampingSinglePointsAndRounding) {
   fsX = 0, fsY = 0, feX = 3, feY = 10;
   EXPECT_TRUE(M().ClipRect_Float(0, 0, 10, 5, fsX, fsY, feX, feY));
   EXPECT_DOUBLE_EQ(feX, 1.5);
+  // An inverted rectangle holds nothing.
+  fsX = -5, fsY = 5, feX = 15, feY = 5;
+  EXPECT_FALSE(M().ClipRect_Float(10, 0, 0, 10, fsX, fsY, feX, feY));
+  EXPECT_TRUE(fsX == -5 && feX == 15);
   // Extreme integers: no overflow on the way.
   sX = INT_MIN;
   sY = 5;
