@@ -344,6 +344,87 @@ public:
   double DistanceL2P(double sX, double sY, double eX, double eY, double aX, double aY, TFPoint* pTouchXY = nullptr,
                      TFPoint* pPerpendXY = nullptr) const;
 
+  // ---- offsets and resampling ---------------------------------------------------------------
+
+  // oXY moved by moveL in the direction sXY -> eXY (a horizontal or vertical segment moves one
+  // coordinate only); oXY itself when moveL is 0 (within tolerance) or sXY equals eXY exactly.
+  // The integer form rounds.
+  TFPoint VectorMoveAlong(double sX, double sY, double eX, double eY, double oX, double oY, double moveL) const;
+  TFPoint VectorMoveAlong(const TFPoint& sXY, const TFPoint& eXY, const TFPoint& oXY, double moveL) const;
+  TPoint VectorMoveAlong(const TPoint& sXY, const TPoint& eXY, const TPoint& oXY, double moveL) const;
+  // aXY + moveL * VectorNormalize(uXY).
+  TFPoint VectorMoveAlong01(const TFPoint& aXY, const TFPoint& uXY, double moveL) const;
+  // Both ends moved by |offsetL| across the segment: to the right of sXY -> eXY for offsetL >= 0,
+  // to the left otherwise. A segment of no length (within tolerance) stays where it is.
+  void LineShift(TFPoint& sXY, TFPoint& eXY, double offsetL) const;
+  // midXY = the segment's middle; sideXY = the middle moved by offsetL to the left of sXY -> eXY
+  // (the middle itself for a segment of no length). The integer form rounds.
+  void LineSidePoint(const TFPoint& sXY, const TFPoint& eXY, double offsetL, TFPoint& midXY, TFPoint& sideXY) const;
+  void LineSidePoint(const TPoint& sXY, const TPoint& eXY, double offsetL, TPoint& midXY, TPoint& sideXY) const;
+  // The point at distance |aXY - sXY| from sXY along sXY -> eXY, moved by offsetL to the right;
+  // aXY for a segment of no length. The integer form rounds.
+  TFPoint LineSidePoint0(const TFPoint& sXY, const TFPoint& eXY, double offsetL, const TFPoint& aXY) const;
+  TPoint LineSidePoint0(const TPoint& sXY, const TPoint& eXY, double offsetL, const TPoint& aXY) const;
+  // Empties the linked list, then resamples the polyline every aStepDist along its length: the
+  // first vertex, a point after each further aStepDist, and the last vertex. A polyline of fewer
+  // than two points gives nothing; a step of 1e-8 or less (or not a number) is refused. True when
+  // points were written.
+  bool GetStepMovePointList(const TDynFPoints& aPolyLines, double aStepDist, PVecPoint& aHead,
+                            PVecPoint& aTail) const;
+
+  // ---- distances between segments and polygons ----------------------------------------------
+
+  // The distance between segment 1 (x1, y1)-(x2, y2) and segment 2 (x3, y3)-(x4, y4): 0 when they
+  // meet (both closest points are then the meeting point); otherwise the smallest of start 1,
+  // end 1 to segment 2, then start 2, end 2 to segment 1 (first on ties). (xa, ya) lies on
+  // segment 1, (xb, yb) on segment 2.
+  double DistanceL2L(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4, double& xa,
+                     double& ya, double& xb, double& yb) const;
+  double DistanceL2L(const TFPoint& aSXY, const TFPoint& aEXY, const TFPoint& bSXY, const TFPoint& bEXY,
+                     TFPoint* pAXY = nullptr, TFPoint* pBXY = nullptr) const;
+  // The distance from a segment / a point to a polygon's outline: every edge in order, then the
+  // closing edge unless the first and last vertices are equal; a single vertex is measured as a
+  // point. The optional outputs receive the closest points (on the line, on the polygon). An
+  // empty polygon gives aDist = 2147483647.0, nothing else, and false.
+  bool DistanceL2Polygon(const TFPoint& lnSXY, const TFPoint& lnEXY, const TDynFPoints& aDynPts, double& aDist,
+                         TFPoint* plnAtXY = nullptr, TFPoint* pPlgAtXY = nullptr) const;
+  bool DistanceP2Polygon(const TFPoint& aXY, const TDynFPoints& aDynPts, double& aDist,
+                         TFPoint* pPlgAtXY = nullptr) const;
+
+  // ---- clipping, arcs and rectangle merging -------------------------------------------------
+
+  // Clips the segment (sX, sY)-(eX, eY) in place to the rectangle by clamping one axis, then the
+  // other, moving the other coordinate along the segment. True when a piece of more than one
+  // point remains. A segment lying wholly beyond one side is rejected unchanged. The integer form
+  // rounds every moved coordinate and answers a single point by whether it lies inside; the
+  // float form rejects a single point. A rectangle with its minimum beyond its maximum holds
+  // nothing.
+  bool ClipRect_Integer(int32_t aMinX, int32_t aMinY, int32_t aMaxX, int32_t aMaxY, int32_t& sX, int32_t& sY,
+                        int32_t& eX, int32_t& eY) const;
+  bool ClipRect_Float(double aMinX, double aMinY, double aMaxX, double aMaxY, double& sX, double& sY, double& eX,
+                      double& eY) const;
+  // Cohen-Sutherland clipping of (x0, y0)-(x1, y1) to the rectangle with lower-left corner
+  // (clipRectLeft, clipRectBottom) and upper-right corner (clipRectRight, clipRectTop). The clipped
+  // ends go to (cx0, cy0)-(cx1, cy1) and the result is true; a rejected segment gives the input
+  // ends back and false. The TFRect form reads the rectangle with the larger Y in Top.
+  bool Clip_Line(double x0, double y0, double x1, double y1, double clipRectLeft, double clipRectBottom,
+                 double clipRectRight, double clipRectTop, double& cx0, double& cy0, double& cx1, double& cy1) const;
+  bool Clip_Line(const TFPoint& sXY, const TFPoint& eXY, const TFRect& clipRect, TFPoint& csXY, TFPoint& ceXY) const;
+  // The centre of the arc from (arcSX, arcSY) to (arcEX, arcEY) with radius |aRadius|, swept in
+  // arcOrient: a positive radius gives the shorter arc, a negative one the longer. A radius shorter
+  // than half the chord is widened to it (a half circle). Coinciding ends fix no centre: false,
+  // the centre untouched and the reason in pErrMsg; otherwise pErrMsg is emptied.
+  bool ArcCenterPoint(double arcSX, double arcSY, double arcEX, double arcEY, double aRadius, TRotateOrient arcOrient,
+                      double& arcCX, double& arcCY, String* pErrMsg = nullptr) const;
+  // The arc's middle point (M2dQueryer.MiddlePoint_Arc).
+  TFPoint ArcMiddlePoint(const TFPoint& arcSXY, const TFPoint& arcEXY, const TFPoint& arcCXY,
+                         TRotateOrient arcOrient) const;
+  // Merges the integer rectangles (smaller Y in Top) of a _TRectList that meet by mergeModes
+  // (M2dQueryer.IntersectedOrInSide_TFRectA, tolerance mergeTol): each pair i < j that meets puts
+  // j into i's group (greedy, one pass, not transitive). The list becomes the groups' unions in
+  // group order, then the ungrouped rectangles in input order. Fewer than two items: nothing.
+  void Merge_TRectList(TList* rectLst, double mergeTol, TShapeInterctModes mergeModes) const;
+
 protected:
   friend class TOneInstance<TAbstractM2dManager>;
   TM2dManager() = default;

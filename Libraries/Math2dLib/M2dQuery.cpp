@@ -107,9 +107,10 @@ void TM2dQueryer::SetIntersectedTol_Inch(double frValue) {
 bool TM2dQueryer::IsEqual_Float(double Val1, double Val2) const { return IsEqual_Float01(Val1, Val2, M2dEpsilon); }
 
 bool TM2dQueryer::IsEqual_Float01(double Val1, double Val2, double epsilon) const {
+  if (Val1 == Val2) return true;  // equal infinities too, whose difference is not a number
   const double d = Val2 - Val1;
   const double e = std::fabs(epsilon);
-  return !(d < -e || d > e);  // written so that a NaN difference counts as equal
+  return d >= -e && d <= e;  // a NaN difference fails both comparisons: never equal
 }
 
 bool TM2dQueryer::IsBigger_AthanB_Float(double A, double B) const { return A - B > M2dEpsilon; }

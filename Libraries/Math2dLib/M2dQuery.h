@@ -37,7 +37,8 @@ public:
 
   // ---- tolerant comparisons and emptiness -------------------------------------------------
 
-  // Val2 - Val1 (as a Double) within [-M2dEpsilon, M2dEpsilon]; a NaN difference counts as equal.
+  // Val1 equal to Val2, or Val2 - Val1 (as a Double) within [-M2dEpsilon, M2dEpsilon]; a NaN is
+  // never equal to anything.
   bool IsEqual_Float(double Val1, double Val2) const;
   // The same with tolerance |epsilon|.
   bool IsEqual_Float01(double Val1, double Val2, double epsilon) const;
@@ -117,6 +118,10 @@ public:
   bool InSide_Circle(const TFPoint& aXY, const TFPoint& aCXY, double aRad) const;
   // Distance from the point to the segment <= aRad.
   bool Inside_ThickLine(const TFPoint& aXY, const TFPoint& aSXY, const TFPoint& aEXY, double aRad) const;
+  // By the shape's type: a point or a line within aTol of the point; a circle holding it; a
+  // rectangle whose stored extent (read in either Y form) holds it. A polygon answers false until
+  // the polygon manager provides its inside test; other types answer false.
+  bool InSide_TEditShape(const TFPoint& aXY, const TEditShape& aEdShp, double aTol) const;
 
   // ---- rectangle overlap ------------------------------------------------------------------
 
@@ -128,11 +133,152 @@ public:
   bool IntersectedOrInSide_TRect(const TRect& aRect, const TRect& bRect, TRect* pAndRect = nullptr) const;
   // The same after widening both by aTol (saturating at the 32-bit range).
   bool IntersectedOrInSide_TRectA(const TRect& aRect, const TRect& bRect, TRect* pAndRect, int32_t aTol) const;
+  // IntersectedOrInSide_TFRect, then by mode: with itmIntersected and itmInside, any overlap; with
+  // itmInside alone, the smaller rectangle (both widened) lies within the larger; with
+  // itmIntersected alone, it does not; with neither, false. The larger is bRect when it is at
+  // least as wide and as tall as aRect.
+  bool IntersectedOrInSide_TFRectA(const TFRect& aRect, const TFRect& bRect, TFRect* pAndRect, double aTol,
+                                   bool bTopSmallThenBottom, TShapeInterctModes atIntersectModes) const;
+  // The circle's bounding square (larger Y in Top) overlaps aRect (larger Y in Top), and the centres
+  // lie less than the radius plus half the rectangle's diagonal apart. The integer form reads the
+  // rectangle with the smaller Y in Top and halves its centre toward zero.
+  bool IntersectedOrInside_TFRect_Circle(const TFRect& aRect, const TFPoint& aCirXY, double aCirRad) const;
+  bool IntersectedOrInside_TRect_Circle(const TRect& aRect, const TPoint& aCirXY, int32_t aCirRad) const;
+  // At least three vertices, the polygon's extent (pPolygonMinMax, or computed) overlaps the
+  // rectangle and one vertex at least lies in it. TFRect: larger Y in Top; TRect: smaller.
+  bool IntersectedOrInside_TFRect_Polygon(const TFRect& aRect, const TDynFPoints& aPolygon,
+                                          const TFRect* pPolygonMinMax = nullptr) const;
+  bool IntersectedOrInside_TRect_Polygon(const TRect& aRect, const TDynPoints& aPolygon,
+                                         const TRect* pPolygonMinMax = nullptr) const;
+  // aRect (larger Y in Top) widened by expandTol against the shape: a circle by the circle test, a
+  // polygon by the polygon test with the shape's extent, any other shape by its extent (read in
+  // either Y form).
+  bool IntersectedOrInside_TEditShape(const TFRect& aRect, const TEditShape& bEditShp, double expandTol) const;
   // andRect receives the intersection when the two overlap (tolerance 0); true when they do.
   bool Get_AndTFRect(const TFRect& aRect, const TFRect& bRect, TFRect& andRect, bool bTopSmallThenBottom) const;
   // The union (smaller Left and Bottom, larger Right and Top); true when Left < Right and
   // Bottom < Top.
   bool Get_OrTFRect(const TFRect& aRect, const TFRect& bRect, TFRect& orRect) const;
+
+  // ---- intersections ----------------------------------------------------------------------
+
+  // Segment A (x1, y1)-(x2, y2) against segment B (x3, y3)-(x4, y4), coordinates compared within
+  // aEpsilon. The meeting point goes to (xc, yc) (2147483647.0 for none) and its kind to *pMode:
+  // lTouch where an end of one lies on the other, lIntersection where they cross, lOverlap where
+  // collinear segments share a stretch (the point is the first end found on the other segment).
+  // A segment that is a single point meets nothing.
+  bool Intersected_Line(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
+                        double& xc, double& yc, PLineIntersectionMode pMode = nullptr,
+                        double aEpsilon = M2dEpsilon) const;
+  // The crossing of the two infinite lines through the segments; false for parallel lines or a
+  // segment that is a single point (within aEpsilon). pResult is not written.
+  bool Intersected_ExtendLine(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
+                              double& xc, double& yc, PLinesResult pResult = nullptr,
+                              double aEpsilon = M2dEpsilon) const;
+  // (rad1 - rad2)^2 <= d^2 <= (rad1 + rad2)^2, d the centre distance.
+  bool Intersected_Circle(double cx1, double cy1, double rad1, double cx2, double cy2, double rad2) const;
+  // The same, false for concentric circles (within aEpsilon); the two meeting points (equal where
+  // the circles touch).
+  bool Intersected_Circle01(double cx1, double cy1, double rad1, double cx2, double cy2, double rad2, double& aX1,
+                            double& aY1, double& aX2, double& aY2, double aEpsilon = M2dEpsilon) const;
+  // The points where the segment meets the circle, in order from its start: aIntersectCount (0, 1
+  // or 2) of them in (aX1, aY1), (aX2, aY2). A segment tangent within aEpsilon gives its touch point.
+  bool Intersected_LineCircle(double Cx, double Cy, double rad, double sX, double sY, double eX, double eY,
+                              int32_t& aIntersectCount, double& aX1, double& aY1, double& aX2, double& aY2,
+                              double aEpsilon = M2dEpsilon) const;
+  // True when the segment's infinite line meets the circle (false for a segment of no length).
+  // With both outputs given, the entry point goes to *pXY1 and the exit point to *pXY2, each only
+  // when it lies on the segment.
+  bool Intersected_LineCircle01(const TFPoint& cXY, double aRad, const TFPoint& sXY, const TFPoint& eXY,
+                                TFPoint* pXY1 = nullptr, TFPoint* pXY2 = nullptr) const;
+  // Two arcs: not yet computed; reports no meeting point for any input (count 0, false).
+  bool Intersected_TwoArcs(const TFPoint& aSXY, const TFPoint& aEXY, const TFPoint& aCXY, TRotateOrient aOrnt,
+                           const TFPoint& bSXY, const TFPoint& bEXY, const TFPoint& bCXY, TRotateOrient bOrnt,
+                           int32_t& aIntersectCount, TFPoint& aXY1, TFPoint& aXY2) const;
+
+  // ---- connection tests (do two drawn shapes touch) ---------------------------------------
+
+  // The segments lie less than (aThickness + bThickness) / 2 apart.
+  bool Connected_ThickTwoLines(const TFPoint& aSXY, const TFPoint& aEXY, double aThickness, const TFPoint& bSXY,
+                               const TFPoint& bEXY, double bThickness) const;
+  // The centre lies less than aThickness / 2 + aRad from the segment.
+  bool Connected_ThickLine2Circle(const TFPoint& sXY, const TFPoint& eXY, double aThickness, const TFPoint& cXY,
+                                  double aRad) const;
+  // A thick segment against a thick arc: the segment must reach the ring between
+  // max(0, R - ha - hl) and R + ha + hl, and its direction must fall within the arc's sweep as
+  // seen from its nearer end (or, when both ends lie beyond the ring, from the centre). A segment
+  // end on an arc end, or a nearest point on the centre, counts as connected.
+  bool Connected_ThickLine2Arc(const TFPoint& sXY, const TFPoint& eXY, double aThickness, const TFPoint& arcSXY,
+                               const TFPoint& arcEXY, const TFPoint& arcCXY, TRotateOrient arcOrient,
+                               double arcThickness, double aEpsilon = M2dEpsilon) const;
+  // Two thick arcs: not yet computed; reports no connection for any input.
+  bool Connected_ThickTwoArcs(const TFPoint& aSXY, const TFPoint& aEXY, const TFPoint& aCXY, TRotateOrient aOrnt,
+                              double aThickness, const TFPoint& bSXY, const TFPoint& bEXY, const TFPoint& bCXY,
+                              TRotateOrient bOrnt, double bThickness) const;
+
+  // ---- clearances -------------------------------------------------------------------------
+  // The free space between the outer edges of two shapes (negative where they overlap), and the
+  // two facing points: *pXYa on the first shape's edge, *pXYb on the second's. A shape with
+  // nothing to measure gives 2147483647.0. Polygons and polylines are left unchanged; a polygon
+  // lying around a circle is not treated specially (the distance to its nearest edge).
+
+  double Space_CircleToCircle(const TFPoint& aCXY, double aRad, const TFPoint& bCXY, double bRad,
+                              TFPoint* pXYa = nullptr, TFPoint* pXYb = nullptr) const;
+  double Space_CircleToThickLine(const TFPoint& aCXY, double aRad, const TFPoint& lnSXY, const TFPoint& lnEXY,
+                                 double lnW, TFPoint* pXYa = nullptr, TFPoint* pXYb = nullptr) const;
+  double Space_ThickLineToThickLine(const TFPoint& alnSXY, const TFPoint& alnEXY, double alnW, const TFPoint& blnSXY,
+                                    const TFPoint& blnEXY, double blnW, TFPoint* pXYa = nullptr,
+                                    TFPoint* pXYb = nullptr) const;
+  // The rectangle is centred on rectCXY with half sizes rectRadX, rectRadY; the line form turns it
+  // by rectDeg degrees counter-clockwise about its centre.
+  double Space_CircleToRect(const TFPoint& aCXY, double aRad, const TFPoint& rectCXY, double rectRadX,
+                            double rectRadY, TFPoint* pXYa = nullptr, TFPoint* pXYb = nullptr) const;
+  double Space_ThickLineToRect(const TFPoint& alnSXY, const TFPoint& alnEXY, double alnW, const TFPoint& rectCXY,
+                               double rectRadX, double rectRadY, double rectDeg, TFPoint* pXYa = nullptr,
+                               TFPoint* pXYb = nullptr) const;
+  // A closed polygon (at least three vertices; the closing edge is implied) / an open polyline of
+  // width polyLineW (at least one vertex; no closing edge). pPolygonMinMax is not needed.
+  double Space_CircleToPolygon(const TFPoint& aCXY, double aRad, const TDynFPoints& aPolygon,
+                               const TFRect* pPolygonMinMax = nullptr, TFPoint* pXYa = nullptr,
+                               TFPoint* pXYb = nullptr) const;
+  double Space_CircleToPolyLine(const TFPoint& aCXY, double aRad, const TDynFPoints& aPolyLine, double polyLineW,
+                                const TFRect* pPolygonMinMax = nullptr, TFPoint* pXYa = nullptr,
+                                TFPoint* pXYb = nullptr) const;
+  // The smallest distance between any edge of A and any edge of B (closing edges implied; 0 where
+  // edges cross). Either polygon absent or empty: 2147483647.0.
+  double Space_PolygonToPolygon_TFPointList(const TList* aPolygon, const TList* bPolygon,
+                                            const TFRect* pPolygonAMinMax = nullptr,
+                                            const TFRect* pPolygonBMinMax = nullptr, TFPoint* pXYa = nullptr,
+                                            TFPoint* pXYb = nullptr) const;
+  double Space_PolygonToPolygon(const TDynFPoints& aPolygon, const TDynFPoints& bPolygon,
+                                const TFRect* pPolygonAMinMax = nullptr, const TFRect* pPolygonBMinMax = nullptr,
+                                TFPoint* pXYa = nullptr, TFPoint* pXYb = nullptr) const;
+  // A thick line against a closed polygon's outline (at least three vertices) / a thick polyline.
+  double Space_ThickLineToPolygon(const TFPoint& alnSXY, const TFPoint& alnEXY, double alnW,
+                                  const TDynFPoints& aPolygon, const TFRect* pPolygonMinMax = nullptr,
+                                  TFPoint* pXYa = nullptr, TFPoint* pXYb = nullptr) const;
+  double Space_ThickLineToPolyLine(const TFPoint& alnSXY, const TFPoint& alnEXY, double alnW,
+                                   const TDynFPoints& aPolyLine, double polyLineW,
+                                   const TFRect* pPolygonMinMax = nullptr, TFPoint* pXYa = nullptr,
+                                   TFPoint* pXYb = nullptr) const;
+
+  // ---- closest, nearest and farthest points -----------------------------------------------
+
+  // The foot of the perpendicular from P on the infinite line (x1, y1)-(x2, y2); a line of no
+  // length gives its one point.
+  void ClosestPointOnLineFromPoint(double x1, double y1, double x2, double y2, double Px, double Py, double& Nx,
+                                   double& Ny) const;
+  // The same clamped to the segment (P1 at or before its start, P2 at or after its end).
+  void ClosestPointOnSegmentFromPoint(double x1, double y1, double x2, double y2, double Px, double Py, double& Nx,
+                                      double& Ny) const;
+  // The node of a linked list nearest to / farthest from the segment (first on ties); an empty
+  // list gives (0, 0) and false.
+  bool GetNearestPointToLine(PVecPoint aPointHead, const TFPoint& aLineSXY, const TFPoint& aLineEXY, double& aX,
+                             double& aY) const;
+  bool GetFarestPointToLine(PVecPoint aPointHead, const TFPoint& aLineSXY, const TFPoint& aLineEXY, double& aX,
+                            double& aY) const;
+  // The corner nearer to the point on each axis; ties pick Right and Top.
+  TFPoint GetNearRectCornerXY(const TFRect& aRect, const TFPoint& aXY) const;
 
   // ---- extents ----------------------------------------------------------------------------
   // No points: all outputs 0 and false.

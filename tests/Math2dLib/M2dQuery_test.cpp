@@ -83,7 +83,9 @@ TEST(M2dQueryer, TolerantComparisons) {
       {1e-8, 0, true, false},
       {0, 1.1e-8, false, false},
       {1.1e-8, 0, false, true},
-      {NaN, 1, true, false},  // a NaN difference counts as equal
+      {NaN, 1, false, false},  // a NaN is never equal to anything ...
+      {NaN, NaN, false, false},  // ... not even to a NaN
+      {Inf, -Inf, false, true},
       {Inf, Inf, true, false},
       {Inf, 1, false, true},
   };
@@ -511,6 +513,20 @@ TEST(M2dQueryer, CentresAndMiddles) {
   ASSERT_TRUE(Q().CircleCenter_ByArcRad(Cen, {1, 0}, {-1, 0}, 0.5));  // too small: scaled up
   EXPECT_NEAR(Cen.X, 0, 1e-12);
   EXPECT_NEAR(Cen.Y, 0, 1e-12);
+  // A radius of half the chord: rounding may leave the root's operand a hair below 0, which must
+  // give a centre near the chord's middle at the radius from both ends, never a NaN.
+  std::mt19937_64 Rng(17);
+  std::uniform_real_distribution<double> U(-1000, 1000);
+  for (int i = 0; i < 2000; ++i) {
+    const TFPoint S{U(Rng), U(Rng)}, E{U(Rng), U(Rng)};
+    TFPoint Mid{};
+    const double Half = Q().Distance(S, E) / 2;
+    ASSERT_TRUE(Q().CircleCenter_ByArcRad(Mid, S, E, Half)) << "chord " << i;
+    ASSERT_FALSE(std::isnan(Mid.X) || std::isnan(Mid.Y)) << "chord " << i;
+    EXPECT_NEAR(Q().Distance(Mid, S), Half, 1e-9) << "chord " << i;
+    EXPECT_NEAR(Q().Distance(Mid, E), Half, 1e-9) << "chord " << i;
+    EXPECT_LT(Q().Distance(Mid, Q().MiddlePoint_TFPoint(S, E)), 1e-4) << "chord " << i;
+  }
   TFPoint Untouched{42, 42};
   EXPECT_FALSE(Q().OvalCenter_ByArcRad(Untouched, {1, 0}, {-1, 0}, 0, 3, 0, 0, 1));
   EXPECT_FALSE(Q().OvalCenter_ByArcRad(Untouched, {1, 0}, {1, 0}, 2, 3, 0, 0, 1));
