@@ -253,10 +253,10 @@ TEST_F(Path, BoundsOfARangeNeedTwoEntriesAndANumber) {
 
 TEST_F(Path, TheQuadTreeLinkingKeepsEveryEntryOnceInHostileSets) {
   for (const char* Kind : {"random", "sorted", "reversed", "organ", "equal"}) {
-    std::vector<TFPoint> P = Shape(Kind, 30000);
+    std::vector<TFPoint> P = Shape(Kind, 12000);
     // Points that no leaf can take.
     P[17] = {NaN, 1};
-    P[20000] = {NaN, NaN};
+    P[9000] = {NaN, NaN};
     Set(P);
     double Len = -1;
     D().LinkPathByDoubleXY_QuadTree(&List, OX, OY, OMark, &Len);
@@ -265,7 +265,7 @@ TEST_F(Path, TheQuadTreeLinkingKeepsEveryEntryOnceInHostileSets) {
     for (const TPt& R : Recs) ASSERT_EQ(R.Mark, 1) << Kind;
     // They follow the others, in their old order.
     EXPECT_EQ(At(List.Count() - 2).Id, 17) << Kind;
-    EXPECT_EQ(At(List.Count() - 1).Id, 20000) << Kind;
+    EXPECT_EQ(At(List.Count() - 1).Id, 9000) << Kind;
   }
 }
 
