@@ -2,7 +2,9 @@
 
 #include "Math2dLib/M2dGVariable.h"
 #include "Math2dLib/M2dManage.h"
+#include "Math2dLib/M2dQuadTreeManage.h"
 #include "Math2dLib/M2dQuery.h"
+#include "Math2dLib/M2dStepRepeat.h"
 #include "Math2dLib/M2dUnitSwitch.h"
 #include "UtilityLib/MscUtility.h"
 #include "UtilityLib/MsgVocabulary.h"
@@ -20,8 +22,10 @@ TModuleStartupRow Rows[] = {
     {u"M2dGVariable", StartM2dGVariable, StopM2dGVariable},        // 1
     {u"WinFileManage", WinFileManage_Start, WinFileManage_Stop},  // 2
     {u"MsgVocabulary", StartMsgVocabulary, StopMsgVocabulary},     // 4
+    {u"M2dQuadTreeManage", StartM2dQuadTreeManage, StopM2dQuadTreeManage},  // 7
     {u"UtyDataManage", UtyDataManageStart, UtyDataManageStop},     // 8
     {u"StringManage", StringManageStart, StringManageStop},        // 10
+    {u"M2dStepRepeat", StartM2dStepRepeat, StopM2dStepRepeat},     // 12
     {u"M2dUnitSwitch", StartM2dUnitSwitch, StopM2dUnitSwitch},     // 13
     {u"M2dManage", StartM2dManage, StopM2dManage},                 // 31
     {u"M2dQuery", StartM2dQuery, StopM2dQuery},                    // 32

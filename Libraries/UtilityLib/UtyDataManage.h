@@ -269,6 +269,9 @@ public:
   void Clear_TIntSortList(TList* list) const;
   void Clear_TFloatSortList(TList* list) const;
   void Clear_TXYSortList(TList* list) const;
+  // Frees and removes every item whose point lies inside delMinMax (bounds inclusive, larger Y in
+  // Top).
+  void Delete_TXYSortList(TList* list, const TFRect& delMinMax) const;
   // Frees and removes every item whose row number equals delXsInt.
   void Delete_TXYSortList1(TList* list, int32_t delXsInt) const;
 
@@ -286,6 +289,92 @@ public:
   // False, with all four 0, for a bad range or when no entry has an ordered X and Y.
   LongBool GetMinMax_XYList(const TList* xyList, int32_t startId, int32_t endId, int32_t MemberOffsetX,
                             int32_t MemberOffsetY, double& aMinX, double& aMinY, double& aMaxX, double& aMaxY) const;
+
+  // ---- path ordering ------------------------------------------------------------------------------
+  // Each reorders the caller's entries (or relinks its nodes) into a short travel path through
+  // the records' X and Y fields; nothing is copied. The screen cursor shows the hourglass while
+  // one runs and is put back when it ends, whatever way it ends. Ranges are [startID, endID]
+  // inside the list; a bad range, a null list, a negative offset or a null entry changes
+  // nothing. pTotalLength receives the length of the resulting path (0 when nothing was done).
+  // Records with NaN coordinates are never chosen as a nearest neighbour; they stay in the list.
+
+  // Nearest-neighbour chaining from startID (or from the entry nearest pNearStartXY, moved
+  // there). With pLimitLinkDistance every later entry farther than the limit from the current one
+  // is moved next to it instead (no nearest search).
+  void LinkPathByDoubleXY(TList* xyList, int32_t startID, int32_t endID, int32_t MemberOffsetX, int32_t MemberOffsetY,
+                          double* pTotalLength = nullptr, const double* pLimitLinkDistance = nullptr,
+                          const TFPoint* pNearStartXY = nullptr) const;
+  // One pass: where the leg from a to a + 1 crosses or touches a later leg d to d + 1, entries
+  // a + 1 .. d are reversed. Needs endID >= startID + 3.
+  void UncrossPathByDoubleXY(TList* xyList, int32_t startID, int32_t endID, int32_t MemberOffsetX,
+                             int32_t MemberOffsetY, bool& blHasCrossedLine, double* pTotalLength = nullptr) const;
+  // LinkPathByDoubleXY, then up to aUnCrossCount uncrossing passes (until one finds nothing).
+  void SortPathByDoubleXY(TList* xyList, int32_t startID, int32_t endID, int32_t MemberOffsetX, int32_t MemberOffsetY,
+                          double* pTotalLength = nullptr, const double* pMinLinkDistance = nullptr,
+                          const TFPoint* pNearStartXY = nullptr, int32_t aUnCrossCount = 1) const;
+  // For large sets: the points are bucketed in a quadtree (leaves of at most 5000), the leaves
+  // ordered by their corners, and each leaf's points chained. The int32 mark field is left at 1
+  // on every entry. Entries that no leaf received (NaN coordinates) follow at the end in their
+  // old order. The total length is not computed (0); pLimitLinkDistance is not used.
+  void LinkPathByDoubleXY_QuadTree(TList* xyList, int32_t MemberOffsetX, int32_t MemberOffsetY,
+                                   int32_t MemberOffsetMark, double* pTotalLength = nullptr,
+                                   const double* pLimitLinkDistance = nullptr) const;
+  // Rows (aHorizontalFirst) or columns in alternating directions starting at aStartCorner; values
+  // within aSplitTol of a line's first value belong to that line.
+  void ZigZagByDoubleXY(TList* xyList, int32_t startID, int32_t endID, int32_t MemberOffsetX, int32_t MemberOffsetY,
+                        TCorner aStartCorner, bool aHorizontalFirst, double aSplitTol,
+                        double* pTotalLength = nullptr) const;
+  // Rings about the centre (pAssignedCXY, else the mean point), inward to outward when
+  // blInOutward, each ring by angle (counter-clockwise when rotateCCW). The two Double work fields
+  // receive the squared distance and the angle in degrees. The length is over the whole list.
+  void InOutSpiralByDoubleXY(TList* xyList, int32_t startID, int32_t endID, int32_t MemberOffsetX,
+                             int32_t MemberOffsetY, int32_t MemberOffsetDummy1, int32_t MemberOffsetDummy2,
+                             bool blInOutward, bool rotateCCW, const TFPoint* pAssignedCXY, double aSplitTol,
+                             double* pTotalLength = nullptr) const;
+  // One of the spirals or zigzags, by mode.
+  void XYSort_TXYSortMode(TList* xyList, int32_t startID, int32_t endID, int32_t MemberOffsetX, int32_t MemberOffsetY,
+                          int32_t MemberOffsetDummy1, int32_t MemberOffsetDummy2, TXYSortMode xySortMode,
+                          const TFPoint* pAssignedCenterXY, double aSplitTol, double* pTotalLength = nullptr) const;
+  // Chains line pieces (start SX, SY; end EX, EY) whose ends touch within aEpsion, flipping pieces
+  // as needed (the int32 swap field toggles 0/1 per flip) and snapping touching ends to their
+  // midpoint. The whole list is processed; it ends up as the chains one after another, each
+  // record's int32 group field holding its chain's number (1..aGroupNum).
+  void LinkAndGroupContinueLines_ByDoubleSEXYs(TList* xyList, int32_t MemberOffsetSX, int32_t MemberOffsetSY,
+                                               int32_t MemberOffsetEX, int32_t MemberOffsetEY, int32_t MemberGroupId,
+                                               int32_t MemberSwapId, int32_t& aGroupNum, double aEpsion,
+                                               int32_t startID, int32_t endID) const;
+  // Clusters of points closer than aGroupDist on both axes (compared within quadtree leaves), each
+  // visited as one block: clusters smaller than aGroupMinObjCount join the group of the loose
+  // points; the groups are ordered by their boxes' lower-left corners and each group's points
+  // chained. The int32 group field receives the group's 1-based position; aGroupNum the number of
+  // groups; aGrpMinMaxLst (heap TFRect items, the previous ones freed) the groups' boxes grown by
+  // aGroupDist / 2. startID = endID means the whole list.
+  void GroupingAndPathOptimize_TList(TList* xyList, int32_t MemberOffsetX, int32_t MemberOffsetY,
+                                     int32_t MemberGroupId, int32_t& aGroupNum, double aGroupDist,
+                                     int32_t aGroupMinObjCount, TList* aGrpMinMaxLst, int32_t startID,
+                                     int32_t endID) const;
+
+  // The same on linked lists: the nodes are gathered, ordered as above and relinked. With
+  // aRemainTail the tail node stays last.
+  void LinkPathByDoubleXY_LinkList(pBaseObject& head, pBaseObject& tail, int32_t MemberOffsetX, int32_t MemberOffsetY,
+                                   bool aRemainTail, double* pTotalLength = nullptr,
+                                   const double* pMinLinkDistance = nullptr) const;
+  void UncrossPathByDoubleXY_LinkList(pBaseObject& head, pBaseObject& tail, int32_t MemberOffsetX,
+                                      int32_t MemberOffsetY, bool& blHasCrossedLine,
+                                      double* pTotalLength = nullptr) const;
+  // Links the whole list and makes one uncrossing pass.
+  void SortPathByDoubleXY_LinkList(pBaseObject& head, pBaseObject& tail, int32_t MemberOffsetX, int32_t MemberOffsetY,
+                                   double* pTotalLength = nullptr, const double* pMinLinkDistance = nullptr) const;
+  void ZigZagByDoubleXY_LinkList(pBaseObject& head, pBaseObject& tail, int32_t MemberOffsetX, int32_t MemberOffsetY,
+                                 TCorner aStartCorner, bool aHorizontalFirst, double aSplitTol,
+                                 double* pTotalLength = nullptr) const;
+  void LinkPathByDoubleXY_LinkList_QuadTree0(pBaseObject& head, pBaseObject& tail, int32_t MemberOffsetX,
+                                             int32_t MemberOffsetY, int32_t IntMarkOffset,
+                                             double* pTotalLength = nullptr,
+                                             const double* pMinLinkDistance = nullptr) const;
+  void GroupingAndPathOptimize_LinkList(pBaseObject& head, pBaseObject& tail, int32_t MemberOffsetX,
+                                        int32_t MemberOffsetY, int32_t MemberGroupId, int32_t& aGroupNum,
+                                        double aGroupDist, int32_t aGroupMinObjCount, TList* aGrpMinMaxLst) const;
 
   // Takes the extent of the objects (or pValidMinMax); changes neither list.
   void Split_ByDistance(TList* objLst, int32_t MemberOffsetX, int32_t MemberOffsetY, TList* splitObjLst,
