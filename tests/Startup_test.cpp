@@ -11,8 +11,20 @@ TEST(Startup, TheRowsRunInTheModulesOrder) {
   // A module may use every module above it from its start step; MscUtility comes last.
   std::vector<std::string> Names;
   for (const auto& Row : LibraryStartupRows()) Names.push_back(ToUtf8(Row.Module));
-  EXPECT_EQ(Names, (std::vector<std::string>{"M2dGVariable", "WinFileManage", "MsgVocabulary", "UtyDataManage",
-                                             "StringManage", "M2dUnitSwitch", "M2dManage", "M2dQuery", "MscUtility"}));
+  const std::vector<std::string> Expected{
+      "M2dGVariable",
+      "WinFileManage",
+      "MsgVocabulary",
+      "M2dQuadTreeManage",
+      "UtyDataManage",
+      "StringManage",
+      "M2dStepRepeat",
+      "M2dUnitSwitch",
+      "M2dManage",
+      "M2dQuery",
+      "MscUtility",
+  };
+  EXPECT_EQ(Names, Expected);
 }
 
 TEST(Startup, TheLibraryStartsAndStopsCleanlyAndTwice) {
