@@ -12,7 +12,8 @@ TEST(Startup, TheRowsRunInTheModulesOrder) {
   std::vector<std::string> Names;
   for (const auto& Row : LibraryStartupRows()) Names.push_back(ToUtf8(Row.Module));
   EXPECT_EQ(Names, (std::vector<std::string>{"M2dGVariable", "WinFileManage", "MsgVocabulary", "UtyDataManage",
-                                             "StringManage", "M2dUnitSwitch", "M2dManage", "M2dQuery", "MscUtility"}));
+                                             "StringManage", "M2dUnitSwitch", "M2dPolygonManage",
+                                             "M2dShapeDecode", "M2dManage", "M2dQuery", "MscUtility"}));
 }
 
 TEST(Startup, TheLibraryStartsAndStopsCleanlyAndTwice) {
