@@ -127,41 +127,59 @@ TDynFPoints ClosedCopy(const TFPoint* P, std::size_t n) {
 bool SelfIntersected(const TDynFPoints& C, int32_t* pId1, int32_t* pId2, int32_t* pId3, int32_t* pId4,
                      TFPoint* pIntersectPt, TDynDynFPoints* pSplitPolygons) {
   const int32_t nEdges = int32_t(C.size()) - 1;
-  std::vector<TBox> Boxes(std::size_t(std::max(nEdges, 0)));
+  if (nEdges < 3) return false;
+  std::vector<TBox> Boxes(static_cast<std::size_t>(nEdges));
   for (int32_t e = 0; e < nEdges; ++e) Boxes[std::size_t(e)] = EdgeBox(C[std::size_t(e)], C[std::size_t(e) + 1]);
-  for (int32_t i = 0; i < nEdges; ++i) {
-    const TFPoint& A = C[std::size_t(i)];
-    const TFPoint& B = C[std::size_t(i) + 1];
-    for (int32_t j = nEdges - 1; j >= i + 2; --j) {
-      if (i == 0 && j == nEdges - 1) continue;  // they share the closing vertex
-      if (!Boxes[std::size_t(i)].Meets(Boxes[std::size_t(j)])) continue;
+  // The answer is the first pair in the order "edge i upwards, edge j from the last downwards".
+  // Rather than trying every pair in that order, a sweep over the edges' x extents finds the pairs
+  // whose extents meet, and of those that cross the first in that order is kept.
+  std::vector<int32_t> Order(static_cast<std::size_t>(nEdges));
+  std::iota(Order.begin(), Order.end(), 0);
+  std::sort(Order.begin(), Order.end(),
+            [&Boxes](int32_t a, int32_t b) { return Boxes[std::size_t(a)].MinX < Boxes[std::size_t(b)].MinX; });
+  int32_t BestI = nEdges, BestJ = -1;
+  TFPoint BestX{};
+  std::vector<int32_t> Active;
+  for (const int32_t e : Order) {
+    const TBox& Be = Boxes[std::size_t(e)];
+    std::erase_if(Active, [&](int32_t a) { return Boxes[std::size_t(a)].MaxX < Be.MinX; });
+    for (const int32_t a : Active) {
+      const int32_t i = std::min(a, e), j = std::max(a, e);
+      if (j < i + 2 || (i == 0 && j == nEdges - 1)) continue;  // neighbours share a vertex
+      if (i > BestI || (i == BestI && j <= BestJ)) continue;    // cannot come first
+      if (!Boxes[std::size_t(a)].Meets(Be)) continue;
+      const TFPoint& A = C[std::size_t(i)];
+      const TFPoint& B = C[std::size_t(i) + 1];
       const TFPoint& D = C[std::size_t(j)];
       const TFPoint& E = C[std::size_t(j) + 1];
       double xc, yc;
       TLineIntersectionMode Mode = lNoIntersection;
       if (!M2dQueryer->Intersected_Line(A.X, A.Y, B.X, B.Y, D.X, D.Y, E.X, E.Y, xc, yc, &Mode, 1e-8) ||
-          Mode != lIntersection)
+          Mode != lIntersection || !std::isfinite(xc) || !std::isfinite(yc))
         continue;
-      if (!std::isfinite(xc) || !std::isfinite(yc)) return false;
-      if (pId1) *pId1 = i;
-      if (pId2) *pId2 = i + 1;
-      if (pId3) *pId3 = j;
-      if (pId4) *pId4 = j + 1;
-      if (pIntersectPt) *pIntersectPt = {xc, yc};
-      if (pSplitPolygons) {
-        const TFPoint X{xc, yc};
-        pSplitPolygons->clear();
-        TDynFPoints L1{X}, L2{X};
-        for (int32_t k = i + 1; k <= j; ++k) L1.push_back(C[std::size_t(k)]);
-        for (int32_t k = j + 1; k <= nEdges; ++k) L2.push_back(C[std::size_t(k)]);
-        for (int32_t k = 1; k <= i; ++k) L2.push_back(C[std::size_t(k)]);
-        pSplitPolygons->push_back(std::move(L1));
-        pSplitPolygons->push_back(std::move(L2));
-      }
-      return true;
+      BestI = i;
+      BestJ = j;
+      BestX = {xc, yc};
     }
+    Active.push_back(e);
   }
-  return false;
+  if (BestJ < 0) return false;
+  const int32_t i = BestI, j = BestJ;
+  if (pId1) *pId1 = i;
+  if (pId2) *pId2 = i + 1;
+  if (pId3) *pId3 = j;
+  if (pId4) *pId4 = j + 1;
+  if (pIntersectPt) *pIntersectPt = BestX;
+  if (pSplitPolygons) {
+    pSplitPolygons->clear();
+    TDynFPoints L1{BestX}, L2{BestX};
+    for (int32_t k = i + 1; k <= j; ++k) L1.push_back(C[std::size_t(k)]);
+    for (int32_t k = j + 1; k <= nEdges; ++k) L2.push_back(C[std::size_t(k)]);
+    for (int32_t k = 1; k <= i; ++k) L2.push_back(C[std::size_t(k)]);
+    pSplitPolygons->push_back(std::move(L1));
+    pSplitPolygons->push_back(std::move(L2));
+  }
+  return true;
 }
 
 bool LineCross(double xs, double ys, double xe, double ye, const TFPoint* P, std::size_t n,

@@ -501,3 +501,39 @@ TEST(M2dPolygonManager, ConvexHullScanNeverStepsBeforeItsFirstPoint) {
   EXPECT_TRUE(PM().ConvexHull(Three));
   EXPECT_EQ(Three.size(), 3u);
 }
+
+TEST(M2dPolygonManager, SelfIntersectionReportsTheFirstCrossingPairInEdgeOrder) {
+  // Random outlines cross themselves many times; the reported pair is the first in the order
+  // "edge i upwards, edge j from the last edge downwards", as a plain search over all pairs finds.
+  std::mt19937_64 Rng(17);
+  std::uniform_real_distribution<double> U(0, 100);
+  for (int Round = 0; Round < 200; ++Round) {
+    TDynFPoints P(std::size_t(4 + Round % 40));
+    for (TFPoint& X : P) X = {U(Rng), U(Rng)};
+    if (Round % 3 == 0) P.push_back(P.front());  // closed
+    TDynFPoints C = P;
+    if (!(C.front().X == C.back().X && C.front().Y == C.back().Y)) C.push_back(C.front());
+    const int32_t nEdges = int32_t(C.size()) - 1;
+    int32_t WantI = -1, WantJ = -1;
+    for (int32_t i = 0; i < nEdges && WantI < 0; ++i)
+      for (int32_t j = nEdges - 1; j >= i + 2; --j) {
+        if (i == 0 && j == nEdges - 1) continue;
+        double xc, yc;
+        TLineIntersectionMode Mode = lNoIntersection;
+        if (M2dQueryer->Intersected_Line(C[i].X, C[i].Y, C[i + 1].X, C[i + 1].Y, C[j].X, C[j].Y, C[j + 1].X,
+                                         C[j + 1].Y, xc, yc, &Mode, 1e-8) &&
+            Mode == lIntersection) {
+          WantI = i;
+          WantJ = j;
+          break;
+        }
+      }
+    int32_t i1 = -1, i3 = -1;
+    const bool Got = PM().IsPolygonSelfIntersected(P, &i1, nullptr, &i3);
+    ASSERT_EQ(Got, WantI >= 0) << Round;
+    if (Got) {
+      EXPECT_EQ(i1, WantI) << Round;
+      EXPECT_EQ(i3, WantJ) << Round;
+    }
+  }
+}
