@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -48,7 +49,7 @@ TDynFPoints Star(std::size_t n, double Scale, unsigned Seed) {
   TDynFPoints P;
   P.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const double a = 2 * M_PI * double(i) / double(n), r = Scale * R(Rng);
+    const double a = 2 * std::numbers::pi * double(i) / double(n), r = Scale * R(Rng);
     TFPoint Q{std::round(r * std::cos(a)), std::round(r * std::sin(a))};
     if (!P.empty() && Q.X == P.back().X && Q.Y == P.back().Y) continue;
     P.push_back(Q);

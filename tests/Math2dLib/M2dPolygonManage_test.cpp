@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -225,6 +226,7 @@ TEST(M2dPolygonManager, LinkedPolygonLongerThanTheScratchArrayIsMeasuredWhole) {
   EXPECT_NEAR(A, 100, 1e-9);
   EXPECT_NEAR(PM().GetPolygonArea_TVecPoints(V.Head), 100, 1e-9);
   EXPECT_EQ(M2dTempFPoints[M2dTempFPointCount - 1].X, Sentinel.X);  // the scratch array is not used
+  M2dTempFPoints[M2dTempFPointCount - 1] = {0, 0};  // other tests expect the scratch array zeroed
 }
 
 TEST(M2dPolygonManager, OrientatePolygonReversesOnlyTheOtherOrientation) {
@@ -287,7 +289,7 @@ TEST(M2dPolygonManager, PointInPolygonAgreesWithTheDividingFormOnRandomStars) {
     TDynFPoints P;
     const int n = 50 + 37 * Star;
     for (int i = 0; i < n; ++i) {
-      const double a = 2 * M_PI * i / n, r = (i % 2 ? 0.4 : 1.0) * (0.8 + 0.2 * std::sin(3.0 * i));
+      const double a = 2 * std::numbers::pi * i / n, r = (i % 2 ? 0.4 : 1.0) * (0.8 + 0.2 * std::sin(3.0 * i));
       P.push_back({r * std::cos(a), r * std::sin(a)});
     }
     if (Star % 2) P = Reversed(P);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -145,6 +146,7 @@ TEST(M2dQueryerPolygon, ArcExtentIsExactAndLeavesTheScratchArrayAlone) {
     EXPECT_NEAR(d, C.MaxY, 1e-12) << C.Name;
   }
   EXPECT_EQ(M2dTempFPoints[0].X, Sentinel.X);
+  M2dTempFPoints[0] = {0, 0};  // other tests expect the scratch array zeroed
   double a, b, c, d;
   EXPECT_FALSE(Q().GetMinMax_Arc({1, 1}, {1, 1}, {1, 1}, oCCW, 0, a, b, c, d));  // no radius
 
@@ -267,6 +269,7 @@ TEST(M2dManagerArc, DistanceFromAPointToAnArc) {
   ExpectPoint(At, {1, 0}, "the start", 1e-12);
   EXPECT_FALSE(M2dManager->DistanceP2Arc(0, 0, TArc{{0, 0}, {0, 0}, {1, 1}, oCCW}, D));
   EXPECT_EQ(D, 2147483647.0);
+  std::fill_n(M2dTempFPoints.data(), 1000, TFPoint{0, 0});  // the arcs were flattened there
 }
 
 TEST(M2dManagerArc, LineAndArcListsBecomePointLists) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -167,6 +168,7 @@ TEST(M2dShapeDecoder, NonFiniteInputIsRefusedAndHugeRadiiStayWithinTheBuffer) {
   SD().CircleToPolygon(0, 0, 1e300, M2dTempFPoints.data(), n);
   EXPECT_GT(n, 0);
   EXPECT_LE(n, M2dTempFPointCount);
+  std::fill_n(M2dTempFPoints.data(), n, TFPoint{0, 0});  // other tests expect the scratch array zeroed
 }
 
 // ---------------------------------------------------------------------------------------------
