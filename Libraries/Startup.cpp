@@ -2,8 +2,10 @@
 
 #include "Math2dLib/M2dGVariable.h"
 #include "Math2dLib/M2dManage.h"
+#include "Math2dLib/M2dPolygonManage.h"
 #include "Math2dLib/M2dQuadTreeManage.h"
 #include "Math2dLib/M2dQuery.h"
+#include "Math2dLib/M2dShapeDecode.h"
 #include "Math2dLib/M2dStepRepeat.h"
 #include "Math2dLib/M2dUnitSwitch.h"
 #include "UtilityLib/MscUtility.h"
@@ -27,6 +29,8 @@ TModuleStartupRow Rows[] = {
     {u"StringManage", StringManageStart, StringManageStop},        // 10
     {u"M2dStepRepeat", StartM2dStepRepeat, StopM2dStepRepeat},     // 12
     {u"M2dUnitSwitch", StartM2dUnitSwitch, StopM2dUnitSwitch},     // 13
+    {u"M2dPolygonManage", StartM2dPolygonManage, StopM2dPolygonManage},  // 17
+    {u"M2dShapeDecode", StartM2dShapeDecode, StopM2dShapeDecode},        // 19
     {u"M2dManage", StartM2dManage, StopM2dManage},                 // 31
     {u"M2dQuery", StartM2dQuery, StopM2dQuery},                    // 32
     {u"MscUtility", MscUtilityStart, MscUtilityStop},              // 33, always last

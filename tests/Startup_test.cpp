@@ -20,6 +20,8 @@ TEST(Startup, TheRowsRunInTheModulesOrder) {
       "StringManage",
       "M2dStepRepeat",
       "M2dUnitSwitch",
+      "M2dPolygonManage",
+      "M2dShapeDecode",
       "M2dManage",
       "M2dQuery",
       "MscUtility",

@@ -110,6 +110,14 @@ public:
   // Appends the nodes' points as new heap points.
   void Convert_TVecPoints_To_TFPointList(PVecPoint aHead, TList* aPtLst) const;
 
+  // Clears aPtLst (freeing its points), then appends new heap points item by item: a laPts
+  // item's points, an arc item flattened by the shape decoder (ArcToPolyLine_TFPointList;
+  // pArcSegLength receives its segment length). Points shared by neighbouring items are kept.
+  void Convert_TFLineArcList_To_TFPointList(const TList* aLnArcLst, TList* aPtLst,
+                                            double* pArcSegLength = nullptr) const;
+  // Clears aPtLsts (inner lists and their points freed), then one new point list per source list.
+  void Convert_TFLineArcListList_To_TFPointListList(const TList* aLnArcLsts, TList* aPtLsts) const;
+
   // ---- adding to pointer lists ------------------------------------------------------------
 
   void Add_TPointList(TList* aPtLst, int32_t aX, int32_t aY) const;
@@ -344,6 +352,11 @@ public:
   double DistanceL2P(double sX, double sY, double eX, double eY, double aX, double aY, TFPoint* pTouchXY = nullptr,
                      TFPoint* pPerpendXY = nullptr) const;
 
+  // The distance from (aX, aY) to the arc flattened by the shape decoder (in the shared scratch
+  // array, at most its size minus one points): the smallest over its chords, the nearest point in
+  // pAtXY. An arc that gives no points: aDist = 2147483647.0 and false.
+  bool DistanceP2Arc(double aX, double aY, const TArc& arc, double& aDist, TFPoint* pAtXY = nullptr) const;
+
   // ---- offsets and resampling ---------------------------------------------------------------
 
   // oXY moved by moveL in the direction sXY -> eXY (a horizontal or vertical segment moves one
@@ -410,6 +423,13 @@ public:
   bool Clip_Line(double x0, double y0, double x1, double y1, double clipRectLeft, double clipRectBottom,
                  double clipRectRight, double clipRectTop, double& cx0, double& cy0, double& cx1, double& cy1) const;
   bool Clip_Line(const TFPoint& sXY, const TFPoint& eXY, const TFRect& clipRect, TFPoint& csXY, TFPoint& ceXY) const;
+  // The pieces of the arc inside clipRect (larger Y in Top, bounds inclusive), appended to arcLst
+  // (cleared first) as heap TArc records with the arc's centre and orientation. The arc is
+  // flattened by the shape decoder; a piece starts or ends where a chord crosses the rectangle's
+  // boundary. A full circle (start equal to end) lying wholly inside gives one arc whose start
+  // equals its end. True when arcLst is not empty; nothing and false for a null list.
+  bool Clip_Arc(const TFPoint& arcSXY, const TFPoint& arcEXY, const TFPoint& arcCXY, TRotateOrient arcOrnt,
+                const TFRect& clipRect, TList* arcLst) const;
   // The centre of the arc from (arcSX, arcSY) to (arcEX, arcEY) with radius |aRadius|, swept in
   // arcOrient: a positive radius gives the shorter arc, a negative one the longer. A radius shorter
   // than half the chord is widened to it (a half circle). Coinciding ends fix no centre: false,

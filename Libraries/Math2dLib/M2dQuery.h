@@ -119,9 +119,15 @@ public:
   // Distance from the point to the segment <= aRad.
   bool Inside_ThickLine(const TFPoint& aXY, const TFPoint& aSXY, const TFPoint& aEXY, double aRad) const;
   // By the shape's type: a point or a line within aTol of the point; a circle holding it; a
-  // rectangle whose stored extent (read in either Y form) holds it. A polygon answers false until
-  // the polygon manager provides its inside test; other types answer false.
+  // rectangle whose stored extent (read in either Y form) holds it; a polygon holding it (its
+  // points, the polygon manager's test); other types answer false.
   bool InSide_TEditShape(const TFPoint& aXY, const TEditShape& aEdShp, double aTol) const;
+  // The polygon manager's point-in-polygon test (half-open: left and bottom edges inside); the
+  // list forms need more than two points.
+  bool InSide_Polygon(const TFPoint& aXY, const TDynFPoints& aPolygon) const;
+  bool InSide_Polygon_PVecPoint(const TFPoint& aXY, PVecPoint aHead, PVecPoint aTail) const;
+  bool InSide_Polygon_TFPointList(const TFPoint& aXY, const TList* aPtLst) const;
+  bool InSide_Polygon_TPointList(const TPoint& aXY, const TList* aPtLst) const;
 
   // ---- rectangle overlap ------------------------------------------------------------------
 
@@ -191,6 +197,20 @@ public:
   // when it lies on the segment.
   bool Intersected_LineCircle01(const TFPoint& cXY, double aRad, const TFPoint& sXY, const TFPoint& eXY,
                                 TFPoint* pXY1 = nullptr, TFPoint* pXY2 = nullptr) const;
+  // The segment against the arc flattened by the shape decoder, chord by chord from the arc's start
+  // (its end with blArcBackward): each meeting (Intersected_Line with aEpsilon, any mode) counts,
+  // the first in aXY1 and the second in aXY2, but a meeting at the same point as the one before
+  // (a crossing on the vertex two chords share) counts once. The walk stops after the first
+  // meeting with blExitOnGetOneIntersectPoint, after the second in any case. aXY1 and aXY2 start
+  // as the segment's ends, the count as 0; true when the count is above 0.
+  bool Intersected_LineArc(const TFPoint& lnSXY, const TFPoint& lnEXY, const TFPoint& arcSXY, const TFPoint& arcEXY,
+                           const TFPoint& arcCXY, TRotateOrient arcOrnt, int32_t& aIntersectCount, TFPoint& aXY1,
+                           TFPoint& aXY2, bool blArcBackward = false, bool blExitOnGetOneIntersectPoint = false,
+                           double aEpsilon = M2dEpsilon) const;
+  // The segment with thickness aLnThickness against the rectangle centred on rectCXY with half
+  // sizes rectRadX, rectRadY (Connected_ThickLine2Polygon).
+  bool Intersected_LineRect(const TFPoint& lnSXY, const TFPoint& lnEXY, const TFPoint& rectCXY, double rectRadX,
+                            double rectRadY, double aLnThickness) const;
   // Two arcs: not yet computed; reports no meeting point for any input (count 0, false).
   bool Intersected_TwoArcs(const TFPoint& aSXY, const TFPoint& aEXY, const TFPoint& aCXY, TRotateOrient aOrnt,
                            const TFPoint& bSXY, const TFPoint& bEXY, const TFPoint& bCXY, TRotateOrient bOrnt,
@@ -211,6 +231,14 @@ public:
   bool Connected_ThickLine2Arc(const TFPoint& sXY, const TFPoint& eXY, double aThickness, const TFPoint& arcSXY,
                                const TFPoint& arcEXY, const TFPoint& arcCXY, TRotateOrient arcOrient,
                                double arcThickness, double aEpsilon = M2dEpsilon) const;
+  // A thick segment against a polygon (at least three vertices, the closing edge implied): false
+  // when the two extents, each widened by aThickness/2, miss; true when an end of the segment lies
+  // inside the polygon or the segment meets an edge whose widened extent meets the segment's.
+  // The thickness only widens the quick rejection. pPolygonMinMax: larger Y in Top; aEpsilon is
+  // not used.
+  bool Connected_ThickLine2Polygon(const TFPoint& sXY, const TFPoint& eXY, double aThickness,
+                                   const TDynFPoints& aPolygon, const TFRect* pPolygonMinMax = nullptr,
+                                   double aEpsilon = M2dEpsilon) const;
   // Two thick arcs: not yet computed; reports no connection for any input.
   bool Connected_ThickTwoArcs(const TFPoint& aSXY, const TFPoint& aEXY, const TFPoint& aCXY, TRotateOrient aOrnt,
                               double aThickness, const TFPoint& bSXY, const TFPoint& bEXY, const TFPoint& bCXY,
@@ -282,6 +310,12 @@ public:
 
   // ---- extents ----------------------------------------------------------------------------
   // No points: all outputs 0 and false.
+
+  // The arc's extent: centre +- radius for a full circle (start equal to end), otherwise the end
+  // points and every axis extreme the sweep passes, computed exactly; widened by lnW/2 on every
+  // side unless lnW is 0. True when the radius is above 0.
+  bool GetMinMax_Arc(const TFPoint& arcSXY, const TFPoint& arcEXY, const TFPoint& arcCXY, TRotateOrient arcOrnt,
+                     double lnW, double& aMinX, double& aMinY, double& aMaxX, double& aMaxY) const;
 
   bool GetMinMax_TDynFPoints(const TDynFPoints& aPts, double& aMinX, double& aMinY, double& aMaxX,
                              double& aMaxY) const;
@@ -362,6 +396,11 @@ public:
   // or coinciding ends leave cXY unwritten and give false.
   bool OvalCenter_ByArcRad(TFPoint& cXY, const TFPoint& sXY, const TFPoint& eXY, double radX, double radY,
                            double phi, int32_t fA, int32_t fS) const;
+  // The area centroid of the polygon (closing edge implied), from the signed area, so either
+  // orientation gives the same centre. Fewer than three points, a zero area or a non-finite
+  // result: (0, 0) and false.
+  bool Get_MassCenter_TFPointList(const TList* fptLst, double& aCX, double& aCY) const;
+  bool Get_MassCenter_TVecPoints(PVecPoint aHead, double& aCX, double& aCY) const;
   // The average of the points; (0, 0) and false when there are none.
   bool GetTVecPointsGravityCenter(PVecPoint aPointHead, double& aCX, double& aCY) const;
   bool Get_GravityCenter_TDynFPoints(const TDynFPoints& aPolygon, double& aCX, double& aCY) const;

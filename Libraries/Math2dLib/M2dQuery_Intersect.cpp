@@ -335,7 +335,8 @@ bool TM2dQueryer::InSide_TEditShape(const TFPoint& aXY, const TEditShape& aEdShp
                                      aXY.Y) <= aTol;
     case esCircle: return PointInCircle(aXY.X, aXY.Y, aEdShp.cirCXY.X, aEdShp.cirCXY.Y, aEdShp.cirRad);
     case esRectangle: return InSideTFRect(aXY, LargerYInTop(aEdShp.esMinMax));
-    default: return false;  // polygons wait for the polygon manager's inside test
+    case esPolygon: return InSide_Polygon_TFPointList(aXY, aEdShp.fPointLst);
+    default: return false;
   }
 }
 

@@ -325,7 +325,8 @@ TEST(M2dQueryerOverlap, EditableShapesWithExtentsInEitherForm) {
   Poly.S.esMinMax = R4(5, 5, 20, 20);  // smaller Y in Top
   EXPECT_TRUE(Q().IntersectedOrInside_TEditShape(R4(0, 10, 10, 0), Poly.S, 0));
   EXPECT_FALSE(Q().IntersectedOrInside_TEditShape(R4(-10, 0, 0, -10), Poly.S, 0));
-  EXPECT_FALSE(Q().InSide_TEditShape({15, 8}, Poly.S, 0));  // no polygon inside test yet
+  EXPECT_TRUE(Q().InSide_TEditShape({15, 8}, Poly.S, 0));   // inside the triangle
+  EXPECT_FALSE(Q().InSide_TEditShape({8, 15}, Poly.S, 0));  // inside its extent only
 
   TEditShape Point, Line;
   Point.esShapeTp = esPoint;
