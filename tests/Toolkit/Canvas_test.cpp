@@ -402,6 +402,12 @@ TEST(CanvasPictures, SavedToTheBuildFolder) {
     C.Font().Color = clMaroon;
     C.TextOut(215, 155, u"Turned");
     B.SaveToFile((Dir / ("canvas-" + std::to_string(PixelFormatBits(F)) + "-" + std::to_string(int(F)) + ".bmp")).u16string());
+    if (F == pf24bit) {
+      // The same picture in both builds, text included: a digest of its pixels (FNV-1a).
+      uint64_t Digest = 14695981039346656037u;
+      for (uint8_t Byte : Bytes(B)) Digest = (Digest ^ Byte) * 1099511628211u;
+      EXPECT_EQ(Digest, 10735076191504812493u);
+    }
   }
   EXPECT_TRUE(std::filesystem::exists(Dir / "canvas-24-6.bmp"));
 }
