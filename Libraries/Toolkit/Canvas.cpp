@@ -612,7 +612,12 @@ TTextFont TextFontOf(const TFont& F) {
 
 void TCanvas::TextOut(int32_t X, int32_t Y, const String& Text) {
   const TTextFont F = TextFontOf(FFont);
-  const TTextMask M = RasteriseText(F, Text);
+  // Only the part over the bitmap is rasterised.
+  const TRect Visible = Rect(int32_t(std::clamp<int64_t>(-int64_t(X), INT32_MIN, INT32_MAX)),
+                             int32_t(std::clamp<int64_t>(-int64_t(Y), INT32_MIN, INT32_MAX)),
+                             int32_t(std::clamp<int64_t>(int64_t(FBitmap->Width()) - X, INT32_MIN, INT32_MAX)),
+                             int32_t(std::clamp<int64_t>(int64_t(FBitmap->Height()) - Y, INT32_MIN, INT32_MAX)));
+  const TTextMask M = RasteriseText(F, Text, &Visible);
   TSpans S(*FBitmap);
   for (int32_t j = 0; j < M.Height; ++j) {
     const uint8_t* Ink = M.Ink.data() + size_t(j) * size_t(M.Width);

@@ -125,7 +125,7 @@ int32_t TextRasterHeight(const TTextFont& Font) {
 
 int32_t TextRasterAscent(const TTextFont& Font) { return Scaled(Font).Ascent; }
 
-TTextMask RasteriseText(const TTextFont& Font, const String& Text) {
+TTextMask RasteriseText(const TTextFont& Font, const String& Text, const TRect* Clip) {
   const TScaledFont S = Scaled(Font);
   double Cos = 1, Sin = 0;
   Direction(Font.Escapement, Cos, Sin);
@@ -164,10 +164,17 @@ TTextMask RasteriseText(const TTextFont& Font, const String& Text) {
     if (P.type == STBTT_vcurve || P.type == STBTT_vcubic) Take(P.cx, P.cy);
     if (P.type == STBTT_vcubic) Take(P.cx1, P.cy1);
   }
-  M.Left = int32_t(std::floor(x0));
-  M.Top = int32_t(std::floor(y0));
-  M.Width = int32_t(std::ceil(x1)) - M.Left + 1;
-  M.Height = int32_t(std::ceil(y1)) - M.Top + 1;
+  int64_t Left = int64_t(std::floor(x0)), Top = int64_t(std::floor(y0));
+  int64_t Right = int64_t(std::ceil(x1)) + 1, Bottom = int64_t(std::ceil(y1)) + 1;
+  if (Clip) {
+    Left = std::max<int64_t>(Left, Clip->Left), Top = std::max<int64_t>(Top, Clip->Top);
+    Right = std::min<int64_t>(Right, Clip->Right), Bottom = std::min<int64_t>(Bottom, Clip->Bottom);
+  }
+  if (Left >= Right || Top >= Bottom) return M;
+  M.Left = int32_t(Left);
+  M.Top = int32_t(Top);
+  M.Width = int32_t(Right - Left);
+  M.Height = int32_t(Bottom - Top);
   std::vector<unsigned char> Cover(size_t(M.Width) * size_t(M.Height), 0);
   stbtt__bitmap Target{M.Width, M.Height, M.Width, Cover.data()};
   stbtt_Rasterize(&Target, 0.35f, All.data(), int(All.size()), 1, 1, 0, 0, M.Left, M.Top, 0, nullptr);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Runtime/SysTypes.h"
+#include "Runtime/Types.h"
 
 #include <cstdint>
 #include <vector>
@@ -27,8 +28,8 @@ struct TTextMask {
   std::vector<uint8_t> Ink;
 };
 
-// Raised when no usable font file is found for a face.
-// (EInvalidGraphicOperation of Graphics.h, with the face and file named.)
+// Each of these raises EInvalidGraphicOperation (Graphics.h) when no usable font file is found
+// for the face.
 
 // The advance of Text along its baseline, in pixels.
 int32_t TextRasterWidth(const TTextFont& Font, const String& Text);
@@ -36,5 +37,7 @@ int32_t TextRasterWidth(const TTextFont& Font, const String& Text);
 int32_t TextRasterHeight(const TTextFont& Font);
 // The font's ascent: from the top of the cell to the baseline, in pixels.
 int32_t TextRasterAscent(const TTextFont& Font);
-// The ink of Text drawn with its top-left corner at (0, 0).
-TTextMask RasteriseText(const TTextFont& Font, const String& Text);
+// The ink of Text drawn with its top-left corner at (0, 0), only as far as it lies inside Clip
+// (right and bottom outside) when one is given: a drawing cut by a bitmap's edges costs no more
+// than the part that shows.
+TTextMask RasteriseText(const TTextFont& Font, const String& Text, const TRect* Clip = nullptr);

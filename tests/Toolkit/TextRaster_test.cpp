@@ -68,6 +68,48 @@ TEST(TextRaster, QuarterTurnsMoveEveryPixelExactly) {
   }
 }
 
+TEST(TextRaster, ACutDrawingIsThePartOfTheWholeOne) {
+  for (int32_t Turn : {0, 900, 450}) {
+    const TTextFont F{u"Tahoma", 21, Turn};
+    const TTextMask Whole = RasteriseText(F, u"Wag");
+    const TBox Box = InkBox(Whole);
+    // Cuts through the ink on every side, and one that leaves nothing.
+    const TRect Clip = Rect(Box.Left + 3, Box.Top + 4, Box.Right - 2, Box.Bottom - 5);
+    const TTextMask Cut = RasteriseText(F, u"Wag", &Clip);
+    EXPECT_GE(Cut.Left, Clip.Left);
+    EXPECT_LE(Cut.Left + Cut.Width, Clip.Right);
+    for (int32_t y = Box.Top - 1; y <= Box.Bottom + 1; ++y)
+      for (int32_t x = Box.Left - 1; x <= Box.Right + 1; ++x) {
+        const bool Inside = x >= Clip.Left && x < Clip.Right && y >= Clip.Top && y < Clip.Bottom;
+        ASSERT_EQ(InkAt(Cut, x, y), Inside && InkAt(Whole, x, y)) << Turn << " at " << x << "," << y;
+      }
+    const TRect Away = Rect(Box.Right + 5, 0, Box.Right + 50, 10);
+    EXPECT_EQ(RasteriseText(F, u"Wag", &Away).Width, 0);
+  }
+}
+
+TEST(TextRaster, HugeTextCutByTheBitmapCostsLittle) {
+  // About 133,333 pixels to the em (65.1 per font unit): the left stem of the H spans x = 201
+  // units onwards, its cap height reaches from y = 26,583 to the baseline at 123,780.
+  const struct {
+    int32_t X, Y, Ink;
+  } Cases[] = {
+      {-15000, -40000, 400},  // inside the stem: the winding of edges left of the bitmap counts
+      {-5000, -40000, 0},     // left of the stem
+      {-15000, -10000, 0},    // above the cap height
+  };
+  for (const auto& Case : Cases) {
+    TBitmap B(20, 20, pf24bit);
+    B.Canvas().Font().Size = 100000;
+    B.Canvas().Font().Color = clWhite;
+    B.Canvas().TextOut(Case.X, Case.Y, u"H");
+    int32_t Ink = 0;
+    for (int32_t y = 0; y < 20; ++y)
+      for (int32_t x = 0; x < 20; ++x) Ink += B.Canvas().Pixels(x, y) == clWhite ? 1 : 0;
+    EXPECT_EQ(Ink, Case.Ink) << Case.X << "," << Case.Y;
+  }
+}
+
 TEST(TextRaster, CanvasTextColourAnchorAndBackground) {
   for (TPixelFormat F : {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit}) {
     TBitmap B(40, 30, F);
