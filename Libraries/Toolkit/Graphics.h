@@ -112,9 +112,87 @@ std::vector<TRGBQuad> DefaultColorTable(TPixelFormat Format);
 
 class TBitmap;
 
-// The drawing surface of a bitmap. This part holds the pixel-level operations; pens, brushes,
-// fonts, shapes and text draw through the same pixel writers (WriteRowColors and the span
-// primitive FillSpan).
+// Pens, brushes and fonts of a canvas.
+//
+// Pen styles apply to pens 1 pixel wide: dashes of 18 pixels on and 6 off, dots of 3 on and 3 off,
+// dash-dot 9-6-3-6, dash-dot-dot 9-3-3-3-3-3, counted pixel by pixel from the start of each
+// drawing call; with a solid brush the gaps are drawn in the brush colour, with a hollow brush
+// they are left alone. Wider pens are always solid. psClear draws no outline; psInsideFrame keeps
+// the pen of a rectangle or ellipse inside the given rectangle and is solid elsewhere.
+enum TPenStyle : uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
+// How pen and brush pixels combine with the pixels beneath them (P the pen's or brush's pixel
+// value, D the bitmap's): the raster operations of two operands, on pixel values (colour-table
+// indices in indexed bitmaps; the colour bits of 15- to 32-bit pixels). A 32-bit pixel keeps its
+// fourth byte, except under pmBlack, pmWhite, pmCopy and pmNotCopy, which make it 255.
+enum TPenMode : uint8_t {
+  pmBlack,        // 0
+  pmWhite,        // all bits set
+  pmNop,          // D
+  pmNot,          // not D
+  pmCopy,         // P
+  pmNotCopy,      // not P
+  pmMergePenNot,  // P or not D
+  pmMaskPenNot,   // P and not D
+  pmMergeNotPen,  // not P or D
+  pmMaskNotPen,   // not P and D
+  pmMerge,        // P or D
+  pmNotMerge,     // not (P or D)
+  pmMask,         // P and D
+  pmNotMask,      // not (P and D)
+  pmXor,          // P xor D
+  pmNotXor        // not (P xor D)
+};
+enum TBrushStyle : uint8_t { bsSolid, bsClear };
+
+struct TPen {
+  TColor Color = clBlack;
+  int32_t Width = 1;  // pixels; below 1 counts as 1
+  TPenStyle Style = psSolid;
+  TPenMode Mode = pmCopy;
+};
+
+struct TBrush {
+  TColor Color = clWhite;
+  TBrushStyle Style = bsSolid;
+};
+
+// The screen resolution the font sizes are measured against.
+inline constexpr int32_t ScreenPixelsPerInch = 96;
+
+struct TFont {
+  String Name = u"Tahoma";
+  int32_t Size = 8;  // points; the em square is Size · 96 / 72 pixels, rounded
+  TColor Color = clBlack;
+  // Direction of the baseline in tenths of a degree, counter-clockwise; the glyphs turn with it.
+  int32_t Escapement = 0;
+  // Kept for callers that set it beside the escapement; the glyphs follow the escapement.
+  int32_t Orientation = 0;
+};
+
+// The drawing surface of a bitmap: pixel access, copies, and drawing with its pen, brush and font.
+//
+// Coordinates are pixels, y downwards; pixel (x, y) is the square from (x, y) to (x + 1, y + 1)
+// and a drawing covers a pixel by a rule on its centre, with no smoothing, so results are exact.
+// Colours go through the pixel writers: an indexed bitmap takes the nearest colour-table entry.
+//   Lines: a 1-pixel line from (x0, y0) to (x1, y1) steps n = max(|x1 - x0|, |y1 - y0|) times along
+//   its longer axis and sets n pixels, the end point not among them; at step i the other
+//   coordinate is the start's plus i · (its difference) / n, rounded, halves upwards. A wider pen
+//   of width w covers the pixels whose centres lie within w/2 of the segment (ends rounded); for
+//   an even width the pen sits half a pixel up and left, so a horizontal line at y with width w
+//   covers rows y - w div 2 to y + (w - 1) div 2.
+//   Rectangles: (Left, Top, Right, Bottom) with the right column and bottom row outside; the
+//   pen's band lies centred on the outermost pixels like a line, the brush fills inside it. With
+//   psClear the brush fills Left..Right - 2 and Top..Bottom - 2 (the classic rule).
+//   Ellipses: the ellipse through the centres of the outermost pixels of the rectangle; a pixel
+//   is inside when its centre is; the 1-pixel outline is the inside pixels with a neighbour (left,
+//   right, above, below) outside; wider pens grow the ellipse outwards by (w - 1) div 2 and
+//   inwards by w div 2.
+//   Polygons: the brush fills alternate regions; a row's crossing at x fills from the first pixel
+//   whose centre lies at or right of it, up to the next crossing excluded, and a pixel row meets an
+//   edge when its centre lies at or below the edge's upper end and above its lower end. The pen
+//   outlines the closed figure over the fill.
+// Shapes set every pixel once per call (the pen over the brush), so a shape drawn twice with
+// pmXor leaves the bitmap as it was. FillRect and FrameRect paint in the brush colour, copying.
 class TCanvas {
 public:
   explicit TCanvas(TBitmap& Bitmap) : FBitmap(&Bitmap) {}
@@ -122,6 +200,14 @@ public:
   TCanvas& operator=(const TCanvas&) = delete;
 
   TBitmap& Bitmap() const { return *FBitmap; }
+
+  TPen& Pen() { return FPen; }
+  const TPen& Pen() const { return FPen; }
+  TBrush& Brush() { return FBrush; }
+  const TBrush& Brush() const { return FBrush; }
+  TFont& Font() { return FFont; }
+  const TFont& Font() const { return FFont; }
+  TPoint PenPos() const { return FPenPos; }
 
   // The colour of a pixel (an indexed pixel: its colour-table entry); clNone outside the bitmap.
   TColor Pixels(int32_t X, int32_t Y) const;
@@ -142,8 +228,42 @@ public:
   // Sets pixels X0..X1 (both included, either order) of row Y to Color, clipped to the bitmap.
   void FillSpan(int32_t Y, int32_t X0, int32_t X1, TColor Color);
 
+  // Moves the pen without drawing.
+  void MoveTo(int32_t X, int32_t Y);
+  // A line from the pen position to (X, Y), which becomes the pen position.
+  void LineTo(int32_t X, int32_t Y);
+  // Connected lines through the points; the last point is not drawn by a 1-pixel pen.
+  void Polyline(const TPoint* Points, int32_t Count);
+  // The closed figure of the points, filled with the brush and outlined with the pen.
+  void Polygon(const TPoint* Points, int32_t Count);
+  void Rectangle(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom);
+  void Rectangle(const TRect& R) { Rectangle(R.Left, R.Top, R.Right, R.Bottom); }
+  void Ellipse(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom);
+  void Ellipse(const TRect& R) { Ellipse(R.Left, R.Top, R.Right, R.Bottom); }
+  // The part of the ellipse in (X1, Y1, X2, Y2) that runs counter-clockwise from the ray through
+  // (X3, Y3) to the ray through (X4, Y4), both from the centre; the whole ellipse when the two
+  // rays are the same. Pen only.
+  void Arc(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3, int32_t X4, int32_t Y4);
+  // Fills the rectangle (right and bottom outside) with the brush colour; nothing with a hollow
+  // brush.
+  void FillRect(const TRect& R);
+  // A 1-pixel frame just inside the rectangle in the brush colour; nothing with a hollow brush.
+  void FrameRect(const TRect& R);
+
+  // Text in the font's colour with the top-left corner of its cell at (X, Y), turned by the
+  // font's escapement about that corner; the background stays. The pen moves to the end of the
+  // text's advance. EInvalidGraphicOperation when no font file for the face can be found.
+  void TextOut(int32_t X, int32_t Y, const String& Text);
+  // The text's advance and the font's cell height, in pixels.
+  int32_t TextWidth(const String& Text) const;
+  int32_t TextHeight(const String& Text) const;
+
 private:
   TBitmap* FBitmap;
+  TPen FPen;
+  TBrush FBrush;
+  TFont FFont;
+  TPoint FPenPos{0, 0};
 };
 
 class TBitmap {
