@@ -4,6 +4,10 @@
 #include "Math2dLib/M2dManage.h"
 #include "Math2dLib/M2dQuery.h"
 #include "Math2dLib/M2dUnitSwitch.h"
+#include "RastLib/RastGVariable.h"
+#include "RastLib/RastQuery.h"
+#include "RastLib/RastShapePaint.h"
+#include "RastLib/RastTypeDefine.h"
 #include "UtilityLib/MscUtility.h"
 #include "UtilityLib/MsgVocabulary.h"
 #include "UtilityLib/StringManage.h"
@@ -19,10 +23,14 @@ namespace {
 TModuleStartupRow Rows[] = {
     {u"M2dGVariable", StartM2dGVariable, StopM2dGVariable},        // 1
     {u"WinFileManage", WinFileManage_Start, WinFileManage_Stop},  // 2
+    {u"RastTypeDefine", StartRastTypeDefine, StopRastTypeDefine},  // 3
     {u"MsgVocabulary", StartMsgVocabulary, StopMsgVocabulary},     // 4
     {u"UtyDataManage", UtyDataManageStart, UtyDataManageStop},     // 8
+    {u"RastGVariable", StartRastGVariable, StopRastGVariable},     // 9
     {u"StringManage", StringManageStart, StringManageStop},        // 10
     {u"M2dUnitSwitch", StartM2dUnitSwitch, StopM2dUnitSwitch},     // 13
+    {u"RastShapePaint", StartRastShapePaint, StopRastShapePaint},  // 20
+    {u"RastQuery", StartRastQuery, StopRastQuery},                 // 28
     {u"M2dManage", StartM2dManage, StopM2dManage},                 // 31
     {u"M2dQuery", StartM2dQuery, StopM2dQuery},                    // 32
     {u"MscUtility", MscUtilityStart, MscUtilityStop},              // 33, always last

@@ -11,8 +11,9 @@ TEST(Startup, TheRowsRunInTheModulesOrder) {
   // A module may use every module above it from its start step; MscUtility comes last.
   std::vector<std::string> Names;
   for (const auto& Row : LibraryStartupRows()) Names.push_back(ToUtf8(Row.Module));
-  EXPECT_EQ(Names, (std::vector<std::string>{"M2dGVariable", "WinFileManage", "MsgVocabulary", "UtyDataManage",
-                                             "StringManage", "M2dUnitSwitch", "M2dManage", "M2dQuery", "MscUtility"}));
+  EXPECT_EQ(Names, (std::vector<std::string>{"M2dGVariable", "WinFileManage", "RastTypeDefine", "MsgVocabulary",
+                                             "UtyDataManage", "RastGVariable", "StringManage", "M2dUnitSwitch",
+                                             "RastShapePaint", "RastQuery", "M2dManage", "M2dQuery", "MscUtility"}));
 }
 
 TEST(Startup, TheLibraryStartsAndStopsCleanlyAndTwice) {

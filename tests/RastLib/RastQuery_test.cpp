@@ -1,0 +1,2 @@
+#include "RastLib/RastQuery.h"
+#include <gtest/gtest.h>
