@@ -161,7 +161,8 @@ bool TRastQueryer::IsEmpty(const TBitmap* aBmp) const { return bool(IsEmpty_TBit
 
 bool TRastQueryer::IsEmpty(const TImageRaw& aDib) const {
   if (!aDib.pData || aDib.ImgW < 1 || aDib.ImgH < 1) return true;
-  return static_cast<int64_t>(aDib.DataByte) < ImageRawStride(aDib.ImgTp, aDib.ImgW) * aDib.ImgH;
+  // DataByte < stride * height, asked without forming the product.
+  return static_cast<int64_t>(aDib.DataByte) / ImageRawStride(aDib.ImgTp, aDib.ImgW) < aDib.ImgH;
 }
 
 bool TRastQueryer::IsEmpty_TImageEffect(const TImageEffect& aImgEff) const { return aImgEff.ieImagePrcs.empty(); }
