@@ -49,20 +49,26 @@ bool IsBitmapOf(const TBitmap* aBmp, TPixelFormat Format) {
   return aBmp && !aBmp->Empty() && aBmp->PixelFormat() == Format;
 }
 
-// The mean over the pixels off the border; Pixel(y, x) gives the pixel's B, G, R.
-template <class PixelFn>
-void AverageOffBorder(int32_t Width, int32_t Height, uint8_t& aR, uint8_t& aG, uint8_t& aB, PixelFn&& Pixel) {
-  uint64_t R = 0, G = 0, B = 0;
-  for (int32_t y = 1; y < Height - 1; ++y)
-    for (int32_t x = 1; x < Width - 1; ++x) {
-      const TBGR24 P = Pixel(y, x);
-      B += P.B, G += P.G, R += P.R;
-    }
+// The mean over the pixels off the border. SumRow(y, Sums) adds the B, G, R of pixels 1..Width-2
+// of row y to Sums[0..2].
+template <class RowFn>
+void AverageOffBorder(int32_t Width, int32_t Height, uint8_t& aR, uint8_t& aG, uint8_t& aB, RowFn&& SumRow) {
   if (Width < 3 || Height < 3) return;
+  uint64_t Sums[3] = {0, 0, 0};
+  for (int32_t y = 1; y < Height - 1; ++y) SumRow(y, Sums);
   const long double n = static_cast<long double>(int64_t(Width - 2) * (Height - 2));
-  aR = static_cast<uint8_t>(Round(R / n));
-  aG = static_cast<uint8_t>(Round(G / n));
-  aB = static_cast<uint8_t>(Round(B / n));
+  aB = static_cast<uint8_t>(Round(Sums[0] / n));
+  aG = static_cast<uint8_t>(Round(Sums[1] / n));
+  aR = static_cast<uint8_t>(Round(Sums[2] / n));
+}
+
+// B, G, R of Count direct-colour pixels of Bpp bytes. A row holds at most 5,000,000 pixels, so
+// 32-bit partial sums cannot overflow (5,000,000 * 255 < 2^32).
+template <int Bpp>
+void SumPixels(const uint8_t* p, int32_t Count, uint64_t* Sums) {
+  uint32_t b = 0, g = 0, r = 0;
+  for (int32_t x = 0; x < Count; ++x, p += Bpp) b += p[0], g += p[1], r += p[2];
+  Sums[0] += b, Sums[1] += g, Sums[2] += r;
 }
 
 // The most frequent b - a per channel over the pixels off the border.
@@ -223,8 +229,9 @@ LongBool TRastQueryer::GetAverageRGB_Scanline24(const TPConstBGR24sArray& aScanL
                                                 const TBGR24*) const {
   aR = aG = aB = 0;
   if (!RowsUsable(aScanLines.size(), ImageWidth, ImageHeight)) return false;
-  AverageOffBorder(ImageWidth, ImageHeight, aR, aG, aB,
-                   [&](int32_t y, int32_t x) { return aScanLines[static_cast<size_t>(y)][x]; });
+  AverageOffBorder(ImageWidth, ImageHeight, aR, aG, aB, [&](int32_t y, uint64_t* Sums) {
+    SumPixels<3>(reinterpret_cast<const uint8_t*>(aScanLines[static_cast<size_t>(y)] + 1), ImageWidth - 2, Sums);
+  });
   return true;
 }
 
@@ -233,8 +240,9 @@ LongBool TRastQueryer::GetAverageRGB_Scanline32(const TPConstBGR32sArray& aScanL
                                                 const TBGR24*) const {
   aR = aG = aB = 0;
   if (!RowsUsable(aScanLines.size(), ImageWidth, ImageHeight)) return false;
-  AverageOffBorder(ImageWidth, ImageHeight, aR, aG, aB,
-                   [&](int32_t y, int32_t x) { return QuadColor(aScanLines[static_cast<size_t>(y)][x]); });
+  AverageOffBorder(ImageWidth, ImageHeight, aR, aG, aB, [&](int32_t y, uint64_t* Sums) {
+    SumPixels<4>(reinterpret_cast<const uint8_t*>(aScanLines[static_cast<size_t>(y)] + 1), ImageWidth - 2, Sums);
+  });
   return true;
 }
 
@@ -243,8 +251,14 @@ LongBool TRastQueryer::GetAverageRGB_Scanline8(const TPConstRGB8sArray& aScanLin
                                                uint8_t& aB, const TBGR24*) const {
   aR = aG = aB = 0;
   if (!RowsUsable(aScanLines.size(), ImageWidth, ImageHeight)) return false;
-  AverageOffBorder(ImageWidth, ImageHeight, aR, aG, aB, [&](int32_t y, int32_t x) {
-    return QuadColor(aColorTable[aScanLines[static_cast<size_t>(y)][x]]);
+  AverageOffBorder(ImageWidth, ImageHeight, aR, aG, aB, [&](int32_t y, uint64_t* Sums) {
+    const uint8_t* Row = aScanLines[static_cast<size_t>(y)];
+    uint32_t b = 0, g = 0, r = 0;
+    for (int32_t x = 1; x < ImageWidth - 1; ++x) {
+      const TBGR32& c = aColorTable[Row[x]];
+      b += c.rgbBlue, g += c.rgbGreen, r += c.rgbRed;
+    }
+    Sums[0] += b, Sums[1] += g, Sums[2] += r;
   });
   return true;
 }

@@ -76,6 +76,21 @@ private:
 
 int32_t RoundToInt(long double v) { return static_cast<int32_t>(Round(v)); }
 
+// Where the edge from (x0, y0) to (x0 + dx, y0 + dy), dy > 0, crosses row y: x0 + (y - y0) * dx / dy
+// rounded to the nearest integer, halves to even. Worked out exactly in integers, so that an edge
+// gives the same crossing whichever of its ends comes first in the polygon (in floating point a
+// crossing that lies exactly half way can round either way); 80-bit floating point only where the
+// product would not fit 64 bits.
+int32_t EdgeCrossing(int64_t x0, int64_t y0, int64_t dx, int64_t dy, int64_t y) {
+  int64_t Num;
+  if (__builtin_mul_overflow(y - y0, dx, &Num)) return RoundToInt(x0 + static_cast<long double>(y - y0) * dx / dy);
+  int64_t q = Num / dy, r = Num % dy;
+  if (r < 0) --q, r += dy;  // floor division
+  int64_t x = x0 + q;
+  if (2 * r > dy || (2 * r == dy && (x & 1) != 0)) ++x;
+  return static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX));
+}
+
 // Clips the segment to the canvas and walks it: major-axis steps with an error term, the end
 // pixel left out. With WriteZeroLength a segment of length 0 writes its one pixel.
 void ThinSegment(const TPixelCanvas& Cnv, int32_t sX, int32_t sY, int32_t eX, int32_t eY, int32_t Color,
@@ -239,21 +254,40 @@ int TRastShapePainter::ScanPolygon(std::span<const TPoint> aPolygon, int32_t sta
     const TPoint& B = P[i];
     TEdge& E = FEdges[static_cast<size_t>(i)];
     const int64_t dy = int64_t(A.Y) - B.Y;
-    E.InvSlope = dy == 0 ? 0.0 : static_cast<double>(int64_t(A.X) - B.X) / static_cast<double>(dy);
-    E.LowY = std::min(A.Y, B.Y);
-    E.HighY = std::max(A.Y, B.Y);
-    E.Height = static_cast<int32_t>(std::min<int64_t>(std::llabs(dy), INT32_MAX));
+    const TPoint& Low = A.Y <= B.Y ? A : B;
+    const TPoint& High = A.Y <= B.Y ? B : A;
+    E.LowX = Low.X;
+    E.LowY = Low.Y;
+    E.HighY = High.Y;
+    E.DX = int64_t(High.X) - Low.X;
+    E.Height = std::llabs(dy);
     E.Active = !(E.HighY < MinY || E.LowY > MaxY);
   }
+  // The edges in the order their rows begin; each row looks only at the edges spanning it.
+  FOrder.clear();
+  for (int32_t i = 0; i < pointNum; ++i)
+    if (FEdges[static_cast<size_t>(i)].Active) FOrder.push_back(i);
+  std::sort(FOrder.begin(), FOrder.end(), [this](int32_t a, int32_t b) {
+    return FEdges[static_cast<size_t>(a)].LowY < FEdges[static_cast<size_t>(b)].LowY;
+  });
+  FActive.clear();
+  size_t Next = 0;
   for (int32_t y = MinY; y <= MaxY; ++y) {
+    while (Next < FOrder.size() && FEdges[static_cast<size_t>(FOrder[Next])].LowY <= y) FActive.push_back(FOrder[Next++]);
     size_t n = 0, Flat = 0;
-    for (int32_t i = 0; i < pointNum; ++i) {
+    for (size_t k = 0; k < FActive.size();) {
+      const int32_t i = FActive[k];
       const TEdge& E = FEdges[static_cast<size_t>(i)];
-      if (!E.Active) continue;
+      if (E.HighY < y) {  // done with: drop it
+        FActive[k] = FActive.back();
+        FActive.pop_back();
+        continue;
+      }
+      ++k;
       const TPoint& B = P[i];
-      if (E.LowY < y && y <= E.HighY) {
-        FCrossings[n++] = RoundToInt(B.X + static_cast<long double>(int64_t(y) - B.Y) * E.InvSlope);
-      } else if (FFixPolygonGap && y == E.LowY && E.Height < 2) {
+      if (E.LowY < y) {
+        FCrossings[n++] = EdgeCrossing(E.LowX, E.LowY, E.DX, E.Height, y);
+      } else if (FFixPolygonGap && E.Height < 2) {  // y is the edge's lower Y
         const int32_t PrevX = P[i == 0 ? pointNum - 1 : i - 1].X;
         FSpans[Flat++] = {std::min(PrevX, B.X), std::max(PrevX, B.X)};
       }

@@ -95,9 +95,10 @@ protected:
   void Init() override;
 
 private:
+  // An edge from its lower end (smaller Y) to its upper end: X step and height (|dy|).
   struct TEdge {
-    double InvSlope;
-    int32_t LowY, HighY, Height;
+    int32_t LowX, LowY, HighY;
+    int64_t DX, Height;
     bool Active;
   };
   // Work arrays, grown to the largest polygon or ellipse seen and kept.
@@ -107,6 +108,7 @@ private:
   };
   std::vector<int32_t> FCrossings;
   std::vector<TSpan> FSpans;
+  std::vector<int32_t> FOrder, FActive;  // edges by first row; edges spanning the current row
   std::vector<TPoint> FOutline;
   std::vector<int32_t> FSpanLeft, FSpanRight;
 

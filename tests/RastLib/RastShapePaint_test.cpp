@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -331,4 +332,28 @@ TEST_F(RastShapePaintTest, PolygonBufferWritesNothingIntoTooSmallAnOutput) {
   for (const TPoint& Q : Out) EXPECT_EQ(Q, (TPoint{-7, -7}));
   P.PolygonBuffer(Square, 2, 1, Out, n);
   EXPECT_EQ(n, 0);
+}
+
+TEST_F(RastShapePaintTest, FillDoesNotDependOnTheOrderOfThePoints) {
+  // A concave star of 200 points, given forwards, backwards and from another first point.
+  std::vector<TPoint> Star;
+  for (int i = 0; i < 200; ++i) {
+    const double a = 2 * 3.14159265358979 * i / 200, r = (i % 2 ? 40 : 120) + (i * 37 % 11);
+    Star.push_back({int32_t(128 + r * std::cos(a)), int32_t(128 + r * std::sin(a))});
+  }
+  std::vector<TPoint> Reversed(Star.rbegin(), Star.rend());
+  std::vector<TPoint> Rotated(Star.begin() + 77, Star.end());
+  Rotated.insert(Rotated.end(), Star.begin(), Star.begin() + 77);
+  TTestCanvas a(256, 256), b(256, 256), c(256, 256);
+  P.Polygon(Star, 0, 200, 1, Pen, Brush, true, CANVAS(a));
+  P.Polygon(Reversed, 0, 200, 1, Pen, Brush, true, CANVAS(b));
+  P.Polygon(Rotated, 0, 200, 1, Pen, Brush, true, CANVAS(c));
+  EXPECT_GT(a.Count(Brush), 10000);
+  EXPECT_EQ(a.Mem, b.Mem);
+  EXPECT_EQ(a.Mem, c.Mem);
+  // The sums count exactly the pixels the fill paints.
+  TTestCanvas d(256, 256, 3);
+  uint64_t R, G, B, N;
+  ASSERT_TRUE(bool(P.Get_PolygonAverageColor(R, G, B, N, Star, 0, 200, CANVAS(d))));
+  EXPECT_EQ(N, uint64_t(a.Count(Brush)));
 }
