@@ -160,6 +160,18 @@ TEST_F(RastQueryTest, AveragesLeaveTheBorderOut) {
   }
 }
 
+TEST_F(RastQueryTest, AveragesOfMoreThanTwoToThe24PixelsDoNotOverflow) {
+  // 4,100 x 4,100 white pixels, every row pointer on the same row: the sums pass 2^32.
+  const int32_t Side = 4100;
+  std::vector<TBGR24> Row(Side, TBGR24{255, 254, 253});
+  const TPConstBGR24sArray Rows(Side, Row.data());
+  uint8_t R = 0, G = 0, B = 0;
+  ASSERT_TRUE(bool(Q.GetAverageRGB_Scanline24(Rows, Side, Side, R, G, B, nullptr)));
+  EXPECT_EQ(B, 255);
+  EXPECT_EQ(G, 254);
+  EXPECT_EQ(R, 253);
+}
+
 TEST_F(RastQueryTest, AverageOfATwoByTwoImageIsZeroAndTrue) {
   TBitmap Bmp(2, 2, pf24bit);
   Fill(Bmp, 200, 200, 200);
