@@ -8,6 +8,10 @@
 #include "Math2dLib/M2dShapeDecode.h"
 #include "Math2dLib/M2dStepRepeat.h"
 #include "Math2dLib/M2dUnitSwitch.h"
+#include "RastLib/RastGVariable.h"
+#include "RastLib/RastQuery.h"
+#include "RastLib/RastShapePaint.h"
+#include "RastLib/RastTypeDefine.h"
 #include "UtilityLib/MscUtility.h"
 #include "UtilityLib/MsgVocabulary.h"
 #include "UtilityLib/StringManage.h"
@@ -23,14 +27,18 @@ namespace {
 TModuleStartupRow Rows[] = {
     {u"M2dGVariable", StartM2dGVariable, StopM2dGVariable},        // 1
     {u"WinFileManage", WinFileManage_Start, WinFileManage_Stop},  // 2
+    {u"RastTypeDefine", StartRastTypeDefine, StopRastTypeDefine},  // 3
     {u"MsgVocabulary", StartMsgVocabulary, StopMsgVocabulary},     // 4
     {u"M2dQuadTreeManage", StartM2dQuadTreeManage, StopM2dQuadTreeManage},  // 7
     {u"UtyDataManage", UtyDataManageStart, UtyDataManageStop},     // 8
+    {u"RastGVariable", StartRastGVariable, StopRastGVariable},     // 9
     {u"StringManage", StringManageStart, StringManageStop},        // 10
     {u"M2dStepRepeat", StartM2dStepRepeat, StopM2dStepRepeat},     // 12
     {u"M2dUnitSwitch", StartM2dUnitSwitch, StopM2dUnitSwitch},     // 13
     {u"M2dPolygonManage", StartM2dPolygonManage, StopM2dPolygonManage},  // 17
     {u"M2dShapeDecode", StartM2dShapeDecode, StopM2dShapeDecode},        // 19
+    {u"RastShapePaint", StartRastShapePaint, StopRastShapePaint},  // 20
+    {u"RastQuery", StartRastQuery, StopRastQuery},                 // 28
     {u"M2dManage", StartM2dManage, StopM2dManage},                 // 31
     {u"M2dQuery", StartM2dQuery, StopM2dQuery},                    // 32
     {u"MscUtility", MscUtilityStart, MscUtilityStop},              // 33, always last
