@@ -278,6 +278,82 @@ public:
   // not a version).
   bool NewerThanRegisteredVersion(const String& fullExefn);
 
+  // ---- File times, attributes and sizes ----
+  // Times are local date-and-time values. A missing file gives false (or 0) throughout.
+
+  // The creation, last-access and last-write times, each rounded down to the even second (the
+  // DOS date-and-time form). A time the file does not have, or one outside the DOS range (1980 to
+  // 2107), leaves its variable unchanged. The times are read from the file itself, also while
+  // another program holds it. The read-only attribute is cleared on the way and stays cleared.
+  bool GetFileVariedTime(const String& fn, TDateTime& aCreate, TDateTime& LastAccess, TDateTime& LastWrite);
+  // Clears the read-only attribute (it stays cleared), then sets each time that is greater than
+  // 0 in one step; a value of 0 or less leaves that time unchanged. False when the file is missing
+  // or a time cannot be set: Linux cannot set a creation time, so there a positive aCreate gives
+  // false and sets nothing.
+  bool SetFileVariedTime(const String& fn, TDateTime aCreate, TDateTime LastAccess, TDateTime LastWrite);
+  // Clears the read-only attribute, then sets the last-write (or the creation) time alone to
+  // midnight, local time, of that date. False for a missing file, an invalid date or a time that
+  // cannot be set (the creation time, on Linux).
+  bool ChangeFileWriteTime(const String& fn, int32_t year, int32_t month, int32_t day);
+  bool ChangeFileBuiltTime(const String& fn, int32_t year, int32_t month, int32_t day);
+  // Sets or clears the read-only or the hidden attribute, keeping all others; true when the file
+  // is as asked afterwards. Linux: read-only is the write permission bits, hidden a name that
+  // begins with "."; a file is not renamed to hide it, so there faHiden and faNotHiden only report
+  // whether the name already is so.
+  bool SetFileAttrs(const String& fn, TFileAttr fa);
+  bool FileHidden(const String& fn);
+  // Whether the directory's own entry in its parent is hidden (a root has no entry: false); with
+  // aIncludeParent also when any ancestor below the root is hidden.
+  bool DirectoryHidden(const String& cDirectory);
+  bool DirectoryHidden(const String& cDirectory, bool aIncludeParent);
+  // The size in bytes, saturated at 4294967295 for larger files; 0 for a missing file or one that
+  // cannot be opened.
+  uint32_t GetTheFileSize(const String& fn);
+  // The same, read with others denied writing meanwhile; an existing file that cannot be opened
+  // raises EInOutError.
+  uint32_t FileSizeByte(const String& fn);
+
+  // ---- Processes ----
+
+  // Clears the list and adds the executable path of every running process whose executable can
+  // be read, however many there are; nothing for an absent list.
+  void GetProcessList(TStringList* List);
+  void GetProcessList();  // into mExeList
+  // Whether a running process's executable is exeFn with its extension made the program
+  // extension (".exe" on Windows; Linux programs keep their name): the whole path with
+  // bFullPath, else the file name only, letter case aside.
+  bool ExeFileIsRunning(const String& exeFn, bool bFullPath);
+  // Whether the existing file is in use (held open or run by a program); the test never
+  // creates, truncates or alters the file.
+  bool ExeFileIsRunning(const String& FullExeFn);
+  // Ends every running process whose executable's file name is the file name of exeFn (letter
+  // case aside); Windows gives them exit code 0. The calling process itself is never ended, and
+  // each one is checked again through its own handle just before it is ended. Returns how many
+  // were ended.
+  int32_t CloseApplicationByFileName(const String& exeFn);
+
+  // ---- Listing and searching ----
+  // Names that begin with "." are skipped. Symbolic links and junctions are listed by what they
+  // point to but never entered, so no walk leaves its tree or loops.
+
+  // Clears the list and adds the full path of every file directly in aDir; nothing happens when
+  // the directory does not exist or the list is absent. With ValidExtensions only files whose
+  // extension (".txt") is one of them, letter case aside: an absent list keeps every file, an
+  // empty one none.
+  void GetFilesInDirectory(const String& aDir, TStringList* FilesList);
+  void GetFilesInDirectory(const String& aDir, TStringList* FilesList, const TStringList* ValidExtensions);
+  void GetFoldersInDirectory(const String& aDir, TStringList* FoldersList);
+  // Searches the tree below root for entries named findName (letter case aside): a directory of
+  // that name is added with a trailing separator and not entered, a file by its full path. Each
+  // directory's listing is taken whole before its subdirectories are walked, in listing order.
+  // Returns the number of entries in mFindList; an empty findName gives 0 and leaves mFindList
+  // as it was.
+  int32_t FindDirFile(const String& root, const String& findName);
+  // The same search over the root of every drive in mDrvList, which is refilled first: every
+  // drive with SearchAllDrives, else the fixed ones. Linux walks each drive's mount point and
+  // never enters pseudo filesystems (/proc, /sys, ...); a folder reached twice is walked once.
+  int32_t FindDirFile(const String& findName);
+
   // ---- Properties ----
   String SystemDirectory() const { return mSystemDir; }    // empty on Linux
   String WindowsDirectory() const { return mWindowsDir; }  // empty on Linux
