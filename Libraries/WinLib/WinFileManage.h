@@ -15,6 +15,10 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 // The operating-system products that OsProduct tells apart. osWin8 is declared but never
 // returned: Windows 8 and later, and every system that is not Windows, give osUnknown.
@@ -354,6 +358,49 @@ public:
   // never enters pseudo filesystems (/proc, /sys, ...); a folder reached twice is walked once.
   int32_t FindDirFile(const String& findName);
 
+  // ---- Copying, deleting and wiping ----
+
+  // Each copy writes a temporary file beside toFn and renames it over toFn once the whole source
+  // was read and written: toFn is never left half-written and stays as it was when the copy
+  // fails. Copying a file onto itself (which would destroy it) and onto a folder is refused.
+  // True when toFn holds the copy; false for a missing frFn.
+  bool CopyFile(const String& frFn, const String& toFn);
+  bool CopyFile_Stream(const String& frFn, const String& toFn);
+  bool CopyFile_API(const String& frFn, const String& toFn);
+  // Deletes one file (a link as itself); true on success.
+  bool DelFile(const String& fn);
+  // Delete the tree below delRoot and delRoot itself (DelDir, DelTree) or only what is below it
+  // (ClearDir). Links are never entered: a link inside is removed as itself and what it points to
+  // stays; a delRoot that is itself a link is removed as a link by DelDir and DelTree, and left by
+  // ClearDir. An empty path and a filesystem root are refused. A read-only file or folder is made
+  // writable first; entries that cannot be deleted are passed over. The walk ends early once
+  // StopMultiThread is set. True when everything asked for is gone.
+  bool DelDir(const String& delRoot);
+  bool ClearDir(const String& aRoot);
+  bool DelTree(const String& delRoot);
+  // Runs DelDir(delRoot) on a worker thread of its own and returns at once. Each worker keeps
+  // its own copy of delRoot. Releasing the last reference stops the workers and waits for them.
+  void DelDir_MultiThread(const String& delRoot);
+  // Overwrites a regular file three times with pseudo-random bytes, flushing each pass to the
+  // disk, and deletes it; true when deleted. A missing file, a link (never followed) and anything
+  // but a regular file give false; a file that cannot be opened raises EInOutError.
+  bool WipeFile(const String& fn);
+  // Clears the read-only attribute, ends the processes whose executable is this very file (never
+  // the caller) and wipes the file; true only when the file is gone. Never raises.
+  bool WipeFileEx(const String& fn);
+
+  // ---- Searching bytes in a file ----
+
+  // The byte offset of the first occurrence of forString, in the ANSI code page's bytes, or -1
+  // (also for an empty text or file name, a missing file and a text the code page cannot hold).
+  // Without caseSensitive, letters A to Z match either case. A text never matches across a zero
+  // byte. A file that cannot be opened raises EInOutError.
+  int64_t ScanFile(const String& fn, const String& forString, bool caseSensitive);
+  // Overwrites the first occurrence in place with aToString, in the same code page: a shorter
+  // text leaves the tail of the old one, a longer one overwrites what follows (and may extend the
+  // file). True when written; every error gives false.
+  bool ReplaceStringInFile(const String& fn, const String& forString, const String& aToString, bool caseSensitive);
+
   // ---- Properties ----
   String SystemDirectory() const { return mSystemDir; }    // empty on Linux
   String WindowsDirectory() const { return mWindowsDir; }  // empty on Linux
@@ -388,6 +435,15 @@ protected:
   void BeforeRelease() override;
 
   std::atomic<bool> FStopMultiThread{false};  // read by worker threads
+
+private:
+  struct TWorker {
+    std::thread Thread;
+    std::shared_ptr<std::atomic<bool>> Done;
+  };
+  void JoinWorkers(bool All);
+  std::mutex FWorkersLock;
+  std::vector<TWorker> FWorkers;
 };
 
 // The product named by a platform family (1: the Windows 95 family, 2: the NT family), a major
