@@ -75,6 +75,8 @@ TWinFileManager::TWinFileManager()
     : mExeList(new TStringList()), mDrvList(new TStringList()), mFindList(new TStringList()) {}
 
 TWinFileManager::~TWinFileManager() {
+  FStopMultiThread = true;
+  JoinWorkers(true);
   for (TStringList* L : {mDrvList, mExeList, mFindList}) {
     L->Clear();
     delete L;
@@ -92,7 +94,10 @@ void TWinFileManager::Init() {
 }
 
 void TWinFileManager::BeforeRelease() {
-  if (RefCount() == 1) FStopMultiThread = true;
+  if (RefCount() != 1) return;
+  // The last reference: the delete workers stop, and the object outlives them.
+  FStopMultiThread = true;
+  JoinWorkers(true);
 }
 
 // ---- Disk and volume identification ----

@@ -15,6 +15,10 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 // The operating-system products that OsProduct tells apart. osWin8 is declared but never
 // returned: Windows 8 and later, and every system that is not Windows, give osUnknown.
@@ -278,6 +282,125 @@ public:
   // not a version).
   bool NewerThanRegisteredVersion(const String& fullExefn);
 
+  // ---- File times, attributes and sizes ----
+  // Times are local date-and-time values. A missing file gives false (or 0) throughout.
+
+  // The creation, last-access and last-write times, each rounded down to the even second (the
+  // DOS date-and-time form). A time the file does not have, or one outside the DOS range (1980 to
+  // 2107), leaves its variable unchanged. The times are read from the file itself, also while
+  // another program holds it. The read-only attribute is cleared on the way and stays cleared.
+  bool GetFileVariedTime(const String& fn, TDateTime& aCreate, TDateTime& LastAccess, TDateTime& LastWrite);
+  // Clears the read-only attribute (it stays cleared), then sets each time that is greater than
+  // 0 in one step; a value of 0 or less leaves that time unchanged. False when the file is missing
+  // or a time cannot be set: Linux cannot set a creation time, so there a positive aCreate gives
+  // false and sets nothing.
+  bool SetFileVariedTime(const String& fn, TDateTime aCreate, TDateTime LastAccess, TDateTime LastWrite);
+  // Clears the read-only attribute, then sets the last-write (or the creation) time alone to
+  // midnight, local time, of that date. False for a missing file, an invalid date or a time that
+  // cannot be set (the creation time, on Linux).
+  bool ChangeFileWriteTime(const String& fn, int32_t year, int32_t month, int32_t day);
+  bool ChangeFileBuiltTime(const String& fn, int32_t year, int32_t month, int32_t day);
+  // Sets or clears the read-only or the hidden attribute, keeping all others; true when the file
+  // is as asked afterwards. Linux: read-only is the write permission bits, hidden a name that
+  // begins with "."; a file is not renamed to hide it, so there faHiden and faNotHiden only report
+  // whether the name already is so.
+  bool SetFileAttrs(const String& fn, TFileAttr fa);
+  bool FileHidden(const String& fn);
+  // Whether the directory's own entry in its parent is hidden (a root has no entry: false); with
+  // aIncludeParent also when any ancestor below the root is hidden.
+  bool DirectoryHidden(const String& cDirectory);
+  bool DirectoryHidden(const String& cDirectory, bool aIncludeParent);
+  // The size in bytes, saturated at 4294967295 for larger files; 0 for a missing file or one that
+  // cannot be opened.
+  uint32_t GetTheFileSize(const String& fn);
+  // The same, read with others denied writing meanwhile; an existing file that cannot be opened
+  // raises EInOutError.
+  uint32_t FileSizeByte(const String& fn);
+
+  // ---- Processes ----
+
+  // Clears the list and adds the executable path of every running process whose executable can
+  // be read, however many there are; nothing for an absent list.
+  void GetProcessList(TStringList* List);
+  void GetProcessList();  // into mExeList
+  // Whether a running process's executable is exeFn with its extension made the program
+  // extension (".exe" on Windows; Linux programs keep their name): the whole path with
+  // bFullPath, else the file name only, letter case aside.
+  bool ExeFileIsRunning(const String& exeFn, bool bFullPath);
+  // Whether the existing file is in use (held open or run by a program); the test never
+  // creates, truncates or alters the file.
+  bool ExeFileIsRunning(const String& FullExeFn);
+  // Ends every running process whose executable's file name is the file name of exeFn (letter
+  // case aside); Windows gives them exit code 0. The calling process itself is never ended, and
+  // each one is checked again through its own handle just before it is ended. Returns how many
+  // were ended.
+  int32_t CloseApplicationByFileName(const String& exeFn);
+
+  // ---- Listing and searching ----
+  // Names that begin with "." are skipped. Symbolic links and junctions are listed by what they
+  // point to but never entered, so no walk leaves its tree or loops.
+
+  // Clears the list and adds the full path of every file directly in aDir; nothing happens when
+  // the directory does not exist or the list is absent. With ValidExtensions only files whose
+  // extension (".txt") is one of them, letter case aside: an absent list keeps every file, an
+  // empty one none.
+  void GetFilesInDirectory(const String& aDir, TStringList* FilesList);
+  void GetFilesInDirectory(const String& aDir, TStringList* FilesList, const TStringList* ValidExtensions);
+  void GetFoldersInDirectory(const String& aDir, TStringList* FoldersList);
+  // Searches the tree below root for entries named findName (letter case aside): a directory of
+  // that name is added with a trailing separator and not entered, a file by its full path. Each
+  // directory's listing is taken whole before its subdirectories are walked, in listing order.
+  // Returns the number of entries in mFindList; an empty findName gives 0 and leaves mFindList
+  // as it was.
+  int32_t FindDirFile(const String& root, const String& findName);
+  // The same search over the root of every drive in mDrvList, which is refilled first: every
+  // drive with SearchAllDrives, else the fixed ones. Linux walks each drive's mount point and
+  // never enters pseudo filesystems (/proc, /sys, ...); a folder reached twice is walked once.
+  int32_t FindDirFile(const String& findName);
+
+  // ---- Copying, deleting and wiping ----
+
+  // Each copy writes a temporary file beside toFn and renames it over toFn once the whole source
+  // was read and written: toFn is never left half-written and stays as it was when the copy
+  // fails. Copying a file onto itself (which would destroy it) and onto a folder is refused.
+  // True when toFn holds the copy; false for a missing frFn.
+  bool CopyFile(const String& frFn, const String& toFn);
+  bool CopyFile_Stream(const String& frFn, const String& toFn);
+  bool CopyFile_API(const String& frFn, const String& toFn);
+  // Deletes one file (a link as itself); true on success.
+  bool DelFile(const String& fn);
+  // Delete the tree below delRoot and delRoot itself (DelDir, DelTree) or only what is below it
+  // (ClearDir). Links are never entered: a link inside is removed as itself and what it points to
+  // stays; a delRoot that is itself a link is removed as a link by DelDir and DelTree, and left by
+  // ClearDir. An empty path and a filesystem root are refused. A read-only file or folder is made
+  // writable first; entries that cannot be deleted are passed over. The walk ends early once
+  // StopMultiThread is set. True when everything asked for is gone.
+  bool DelDir(const String& delRoot);
+  bool ClearDir(const String& aRoot);
+  bool DelTree(const String& delRoot);
+  // Runs DelDir(delRoot) on a worker thread of its own and returns at once. Each worker keeps
+  // its own copy of delRoot. Releasing the last reference stops the workers and waits for them.
+  void DelDir_MultiThread(const String& delRoot);
+  // Overwrites a regular file three times with pseudo-random bytes, flushing each pass to the
+  // disk, and deletes it; true when deleted. A missing file, a link (never followed) and anything
+  // but a regular file give false; a file that cannot be opened raises EInOutError.
+  bool WipeFile(const String& fn);
+  // Clears the read-only attribute, ends the processes whose executable is this very file (never
+  // the caller) and wipes the file; true only when the file is gone. Never raises.
+  bool WipeFileEx(const String& fn);
+
+  // ---- Searching bytes in a file ----
+
+  // The byte offset of the first occurrence of forString, in the ANSI code page's bytes, or -1
+  // (also for an empty text or file name, a missing file and a text the code page cannot hold).
+  // Without caseSensitive, letters A to Z match either case. A text never matches across a zero
+  // byte. A file that cannot be opened raises EInOutError.
+  int64_t ScanFile(const String& fn, const String& forString, bool caseSensitive);
+  // Overwrites the first occurrence in place with aToString, in the same code page: a shorter
+  // text leaves the tail of the old one, a longer one overwrites what follows (and may extend the
+  // file). True when written; every error gives false.
+  bool ReplaceStringInFile(const String& fn, const String& forString, const String& aToString, bool caseSensitive);
+
   // ---- Properties ----
   String SystemDirectory() const { return mSystemDir; }    // empty on Linux
   String WindowsDirectory() const { return mWindowsDir; }  // empty on Linux
@@ -312,6 +435,15 @@ protected:
   void BeforeRelease() override;
 
   std::atomic<bool> FStopMultiThread{false};  // read by worker threads
+
+private:
+  struct TWorker {
+    std::thread Thread;
+    std::shared_ptr<std::atomic<bool>> Done;
+  };
+  void JoinWorkers(bool All);
+  std::mutex FWorkersLock;
+  std::vector<TWorker> FWorkers;
 };
 
 // The product named by a platform family (1: the Windows 95 family, 2: the NT family), a major

@@ -4,10 +4,14 @@
 //   QkTestChild text T...       writes its arguments joined by "|" (bytes as given), then ends
 //   QkTestChild stdin           reads standard input to its end and writes "read=<bytes>"
 //   QkTestChild touch F T...    writes its arguments after F joined by "|" into the file F
+//   QkTestChild sleep S         ends after S seconds (for tests that end it themselves)
+//   QkTestChild hold F S        opens the file F for reading, creates F.ready, ends after S seconds
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 int main(int argc, char** argv) {
   if (argc < 2) return 100;
@@ -38,6 +42,20 @@ int main(int argc, char** argv) {
     std::FILE* F = std::fopen(argv[2], "wb");
     if (!F) return 101;
     std::fwrite(Out.data(), 1, Out.size(), F);
+    std::fclose(F);
+    return 0;
+  }
+  if (Mode == "sleep" && argc == 3) {
+    std::this_thread::sleep_for(std::chrono::seconds(std::atol(argv[2])));
+    return 0;
+  }
+  if (Mode == "hold" && argc == 4) {
+    std::FILE* F = std::fopen(argv[2], "rb");
+    if (!F) return 101;
+    std::FILE* Ready = std::fopen((std::string(argv[2]) + ".ready").c_str(), "wb");
+    if (!Ready) return 102;
+    std::fclose(Ready);
+    std::this_thread::sleep_for(std::chrono::seconds(std::atol(argv[3])));
     std::fclose(F);
     return 0;
   }

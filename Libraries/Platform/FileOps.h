@@ -1,0 +1,40 @@
+// Changing files: deleting one file or a whole tree, copying a file safely, and wiping one.
+#pragma once
+
+#include "Runtime/SysTypes.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+// True for a path that names the root of a filesystem ("C:\", "/", a mount point), where no
+// delete may start.
+bool IsFilesystemRoot(const String& Path);
+
+// True when Path itself is a symbolic link (a junction or other reparse point on Windows).
+bool IsLink(const String& Path);
+// Deletes one file, or one link as itself (also a link to a folder). False for a folder or when
+// it cannot be deleted.
+bool DeleteOneFile(const String& Path);
+
+// The delete engine. Deletes everything below Dir and, with RemoveDir, Dir itself. A read-only
+// file or folder is made writable first; an entry that cannot be deleted is passed over. Links
+// (junctions on Windows) are never followed: each is removed as itself, whatever it points to.
+// Stop is tested after every entry: once set, the engine returns at once and leaves the rest.
+// Refuses (false, nothing deleted) an empty path, a filesystem root and a Dir that is itself a
+// link; DelDir-like callers remove such a link with DeleteOneFile. True when everything asked
+// for is gone.
+bool DeleteTree(const String& Dir, bool RemoveDir, const std::atomic<bool>* Stop);
+
+// Copies the contents of From to To through a temporary file beside To, renamed over To once
+// every byte was read and written: To is never left half-written, and stays as it was when the
+// copy fails. Refuses a From that is the same file as To (which the copy would destroy) and a To
+// that is a folder. True when To holds the copy.
+bool CopyFileContents(const String& From, const String& To);
+
+enum class TWipeResult : uint8_t { Done, CannotOpen, Failed };
+// Overwrites a regular file three times with blocks that Fill provides (Fill(Block, Size) fills
+// Size bytes), flushing each pass to the disk, then deletes it. A link is never followed
+// (CannotOpen), nor is anything but a regular file wiped.
+TWipeResult WipeAndDeleteFile(const String& Path, const std::function<void(uint8_t*, size_t)>& Fill);
