@@ -50,7 +50,9 @@ function(qk_test_program name)
   endif()
   set_tests_properties(${entries} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   if(CMAKE_CROSSCOMPILING)
+    # No Mono or Gecko prompts; and no winemenubuilder, which Wine starts for every new shortcut:
+    # it outlives the test program and keeps ctest's output pipe open.
     set_tests_properties(${entries} PROPERTIES
-      ENVIRONMENT "WINEPREFIX=${QK_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+      ENVIRONMENT "WINEPREFIX=${QK_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=\\;winemenubuilder.exe=d")
   endif()
 endfunction()
