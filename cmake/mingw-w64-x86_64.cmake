@@ -15,4 +15,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 find_program(QK_WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${QK_WINE})
+# wine-run keeps Wine's own helper processes away from ctest's output pipe.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run)

@@ -6,6 +6,7 @@
 #include "Runtime/SysExcept.h"
 #include "Runtime/SysFormat.h"
 #include "Runtime/SysString.h"
+#include "Toolkit/Cursor.h"
 
 #include <limits>
 #include <set>
@@ -216,6 +217,7 @@ void TWinFileManager::GetFoldersInDirectory(const String& aDir, TStringList* Fol
 
 int32_t TWinFileManager::FindDirFile(const String& root, const String& findName) {
   if (findName.empty()) return 0;
+  TScreenCursorScope Hourglass;
   mFindDirFileName = UpperCase(findName);
   if (!mFindList) mFindList = new TStringList();
   mFindList->Clear();
@@ -226,6 +228,7 @@ int32_t TWinFileManager::FindDirFile(const String& root, const String& findName)
 
 int32_t TWinFileManager::FindDirFile(const String& findName) {
   if (findName.empty()) return 0;
+  TScreenCursorScope Hourglass;
   mFindDirFileName = UpperCase(findName);
   if (!mFindList) mFindList = new TStringList();
   mFindList->Clear();

@@ -12,6 +12,7 @@
 #include "Runtime/SysExcept.h"
 #include "Runtime/SysFormat.h"
 #include "Runtime/SysString.h"
+#include "Toolkit/Cursor.h"
 
 #include <cstring>
 
@@ -266,6 +267,7 @@ String TWinRegistryManager::RegKeyExists(TRegRootKey root, const String& rKey) {
   // Only the predefined roots have a name to put in front of a found path.
   const String RootName = RootKeyName(root);
   if (RootName.empty() || rKey.empty()) return {};
+  TScreenCursorScope Hourglass;
   try {
     std::vector<String> SubKeys;
     if (RegistryListSubKeys(root, String(), SubKeys) != TRegStatus::Ok) return {};

@@ -6,6 +6,7 @@
 #include "Platform/FileInfo.h"
 #include "Platform/FileSystem.h"
 #include "Runtime/SysString.h"
+#include "Toolkit/Cursor.h"
 #include "WinLib/WinFileManage.h"
 #include "../app/ChildProgram.h"
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -303,4 +305,28 @@ TEST(FindDirFile, TheRootsHitsComeBeforeTheHitsBelow) {
   const auto Pos = [&](const String& P) { return std::find(Order.begin(), Order.end(), P) - Order.begin(); };
   const String Sep(1, PathDelim);
   EXPECT_LT(Pos(T / (u"a" + Sep + u"hit")), Pos(T / (u"a" + Sep + u"b" + Sep + u"hit")));
+}
+
+// The two searches that walk a whole tree show the hourglass while they run and put the previous
+// cursor back.
+TEST(LongSearches, ShowTheHourglassAndRestoreTheCursor) {
+  TTempFolder T;
+  WriteFile(T / u"needle.txt", "n");
+  struct TCase {
+    const char* Name;
+    std::function<void()> Run;
+  } Cases[] = {
+      {"FindDirFile", [&] { EXPECT_EQ(WinFileManager->FindDirFile(T.Str(), u"needle.txt"), 1); }},
+      {"RegKeyExists", [] { EXPECT_EQ(WinFileManager->RegKeyExists(HKEY_CURRENT_USER, u"NoSuchKeyAnywhere-QkTests"), u""); }},
+  };
+  for (const TCase& C : Cases) {
+    std::vector<TCursor> Shown;
+    SetScreenCursor(crArrow);
+    TScreenCursorHook Old = SetScreenCursorHook([&Shown](TCursor Cur) { Shown.push_back(Cur); });
+    C.Run();
+    SetScreenCursorHook(Old);
+    EXPECT_EQ(Shown, (std::vector<TCursor>{crHourGlass, crArrow})) << C.Name;
+    EXPECT_EQ(ScreenCursor(), crArrow) << C.Name;
+    SetScreenCursor(crDefault);
+  }
 }
