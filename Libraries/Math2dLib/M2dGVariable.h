@@ -23,6 +23,24 @@ extern TValueUnit M2dValueUnit;
 extern double M2dCircleSegmentHeight;
 // The minimum curve segment length in mil; its accessors keep it within 0.5..5.
 extern double M2dMinCurveSegmentLengthMil;
+
+namespace detail {
+// Sets the library's minimum curve segment length for the life of the guard and puts the old value
+// back however the scope is left.
+class TCurveSegmentLengthGuard {
+public:
+  explicit TCurveSegmentLengthGuard(double aValue) : FSaved(M2dMinCurveSegmentLengthMil) {
+    M2dMinCurveSegmentLengthMil = aValue;
+  }
+  ~TCurveSegmentLengthGuard() { M2dMinCurveSegmentLengthMil = FSaved; }
+  TCurveSegmentLengthGuard(const TCurveSegmentLengthGuard&) = delete;
+  TCurveSegmentLengthGuard& operator=(const TCurveSegmentLengthGuard&) = delete;
+
+private:
+  double FSaved;
+};
+}  // namespace detail
+
 // The default datum of step-and-repeat conversions.
 inline constexpr TFPoint M2dZeroFPoint{0, 0};
 

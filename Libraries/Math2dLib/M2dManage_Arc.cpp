@@ -17,21 +17,6 @@ bool SamePoint(const TFPoint& A, const TFPoint& B) {
   return std::fabs(A.X - B.X) <= M2dEpsilon && std::fabs(A.Y - B.Y) <= M2dEpsilon;
 }
 
-// Sets the library's minimum curve segment length for the life of the guard and puts the old value
-// back however the scope is left.
-class TCurveSegmentLengthGuard {
-public:
-  explicit TCurveSegmentLengthGuard(double aValue) : FSaved(M2dMinCurveSegmentLengthMil) {
-    M2dMinCurveSegmentLengthMil = aValue;
-  }
-  ~TCurveSegmentLengthGuard() { M2dMinCurveSegmentLengthMil = FSaved; }
-  TCurveSegmentLengthGuard(const TCurveSegmentLengthGuard&) = delete;
-  TCurveSegmentLengthGuard& operator=(const TCurveSegmentLengthGuard&) = delete;
-
-private:
-  double FSaved;
-};
-
 // The arc's vertices, flattened by the shape decoder.
 std::vector<TFPoint> FlattenArc(const TFPoint& S, const TFPoint& E, const TFPoint& C, TRotateOrient aOrient,
                                 double* pArcSegLength = nullptr) {
@@ -80,7 +65,7 @@ bool TM2dManager::Clip_Arc(const TFPoint& arcSXY, const TFPoint& arcEXY, const T
   Clear_TArcList(arcLst);
   std::vector<TFPoint> Pts;
   {
-    const TCurveSegmentLengthGuard Guard(1.0);
+    const detail::TCurveSegmentLengthGuard Guard(1.0);
     Pts = FlattenArc(arcSXY, arcEXY, arcCXY, arcOrnt);
   }
   auto AddArc = [&](const TFPoint& S, const TFPoint& E) { arcLst->Add(new TArc{arcCXY, S, E, arcOrnt}); };

@@ -26,20 +26,6 @@ TBox BoxOf(const TFPoint& A, const TFPoint& B) {
   return {std::min(A.X, B.X), std::min(A.Y, B.Y), std::max(A.X, B.X), std::max(A.Y, B.Y)};
 }
 
-// Sets the library's minimum curve segment length for the life of the guard.
-class TCurveSegmentLengthGuard {
-public:
-  explicit TCurveSegmentLengthGuard(double aValue) : FSaved(M2dMinCurveSegmentLengthMil) {
-    M2dMinCurveSegmentLengthMil = aValue;
-  }
-  ~TCurveSegmentLengthGuard() { M2dMinCurveSegmentLengthMil = FSaved; }
-  TCurveSegmentLengthGuard(const TCurveSegmentLengthGuard&) = delete;
-  TCurveSegmentLengthGuard& operator=(const TCurveSegmentLengthGuard&) = delete;
-
-private:
-  double FSaved;
-};
-
 // The centroid of the polygon Pts (closing edge implied), from its signed area; false for fewer
 // than three points or no area.
 bool MassCenter(std::vector<TFPoint> Pts, double& aCX, double& aCY) {
@@ -131,7 +117,7 @@ bool TM2dQueryer::Intersected_LineArc(const TFPoint& lnSXY, const TFPoint& lnEXY
   aIntersectCount = 0;
   TList Lst;
   {
-    const TCurveSegmentLengthGuard Guard(1.0);
+    const detail::TCurveSegmentLengthGuard Guard(1.0);
     M2dShapeDecoder->ArcToPolyLine_TFPointList(arcCXY, arcSXY, arcEXY, arcOrnt, &Lst);
   }
   std::vector<TFPoint> Pts;

@@ -1,4 +1,5 @@
 #include "UtilityLib/UtyDataManage.h"
+#include "UtilityLib/UtyDataManage_Fields.h"
 
 #include "Runtime/SysExcept.h"
 #include "Runtime/SysFormat.h"
@@ -15,23 +16,9 @@ TUtyDataManager* UtyDataManager = nullptr;
 
 namespace {
 
-// ---- record access --------------------------------------------------------------------------
-// The only places that turn an offset into an address. memcpy keeps the access legal whatever
-// the caller's record type is, and compiles to a plain load or store.
-
-template <class T>
-T ReadField(const void* Rec, int32_t Offset) {
-  T V;
-  std::memcpy(&V, static_cast<const uint8_t*>(Rec) + Offset, sizeof(T));
-  return V;
-}
-
-template <class T>
-void WriteField(void* Rec, int32_t Offset, T V) {
-  std::memcpy(static_cast<uint8_t*>(Rec) + Offset, &V, sizeof(T));
-}
-
-constexpr int32_t LinkHeaderSize = int32_t(sizeof(BaseObject));
+using detail::LinkHeaderSize;
+using detail::ReadField;
+using detail::WriteField;
 
 pBaseObject NextOf(pBaseObject Node) { return ReadField<pBaseObject>(Node, offsetof(BaseObject, next)); }
 pBaseObject PriorOf(pBaseObject Node) { return ReadField<pBaseObject>(Node, offsetof(BaseObject, prior)); }

@@ -6,6 +6,7 @@
 #include "Math2dLib/M2dManage.h"
 #include "Math2dLib/M2dQuadTreeManage.h"
 #include "Toolkit/Cursor.h"
+#include "UtilityLib/UtyDataManage_Fields.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,21 +15,10 @@
 
 namespace {
 
-// ---- record access (as in the rest of the data manager) -----------------------------------------
+using detail::LinkHeaderSize;
+using detail::ReadField;
+using detail::WriteField;
 
-template <class T>
-T ReadField(const void* Rec, int32_t Offset) {
-  T V;
-  std::memcpy(&V, static_cast<const uint8_t*>(Rec) + Offset, sizeof(T));
-  return V;
-}
-
-template <class T>
-void WriteField(void* Rec, int32_t Offset, T V) {
-  std::memcpy(static_cast<uint8_t*>(Rec) + Offset, &V, sizeof(T));
-}
-
-constexpr int32_t LinkHeaderSize = int32_t(sizeof(BaseObject));
 constexpr double FarAway = 2147483647.0;
 constexpr double CrossTol = 1e-8;
 
