@@ -91,6 +91,10 @@ inline constexpr int32_t MaxRowPixels = 5000000;
 // A row is reached through a pointer to its first element; the arrays of row pointers index the
 // image top-down (element 0 = the top row) whatever the order of the rows in memory. They do not
 // own the pixels and are valid while the image's memory is neither freed nor reallocated.
+// The row types themselves, bounded at the widest row; only ever reached through pointers.
+using TConstBGR24s = TBGR24[MaxRowPixels];
+using TConstBGR32s = TBGR32[MaxRowPixels];
+using TConstRGB8s = uint8_t[MaxRowPixels];
 using PConstBGR24s = TBGR24*;
 using PConstBGR32s = TBGR32*;
 using PConstRGB8s = uint8_t*;
