@@ -31,14 +31,7 @@ constexpr double NormalizedZeroLength = 0.707106781186547;
 
 bool Eq(double A, double B) { return M2dQueryer->IsEqual_Float(A, B); }
 
-TFRect MakeRect(double L, double T, double R, double B) {
-  TFRect Rc;
-  Rc.Left = L;
-  Rc.Top = T;
-  Rc.Right = R;
-  Rc.Bottom = B;
-  return Rc;
-}
+using detail::MakeRect;
 
 // Frees every item of a list of heap T records and empties the list.
 template <class T>

@@ -18,14 +18,7 @@ using Ext = long double;
 
 constexpr double PlusInf = std::numeric_limits<double>::infinity();
 
-TFRect MakeRect(double L, double T, double R, double B) {
-  TFRect Rc;
-  Rc.Left = L;
-  Rc.Top = T;
-  Rc.Right = R;
-  Rc.Bottom = B;
-  return Rc;
-}
+using detail::MakeRect;
 
 TFRect ZeroRect() { return MakeRect(0, 0, 0, 0); }
 

@@ -20,14 +20,7 @@ constexpr double NoPoint = 2147483647.0;
 // The tolerance of the on-segment tests of the segment-and-circle intersections.
 constexpr double OnSegmentTol = 1e-8;
 
-TFRect MakeRect(double L, double T, double R, double B) {
-  TFRect Rc;
-  Rc.Left = L;
-  Rc.Top = T;
-  Rc.Right = R;
-  Rc.Bottom = B;
-  return Rc;
-}
+using detail::MakeRect;
 
 // A stored extent read in either Y form and written with the larger Y in Top.
 TFRect LargerYInTop(const TFRect& M) {

@@ -74,6 +74,18 @@ struct TFRect {
 };
 using PFRect = TFRect*;
 
+namespace detail {
+// A rectangle from its four sides, in the order of the record.
+inline TFRect MakeRect(double L, double T, double R, double B) {
+  TFRect Rc;
+  Rc.Left = L;
+  Rc.Top = T;
+  Rc.Right = R;
+  Rc.Bottom = B;
+  return Rc;
+}
+}  // namespace detail
+
 // A segment with a width. Its end points answer to three sets of names over one storage.
 struct TFLine {
   double lnW;         // line width
