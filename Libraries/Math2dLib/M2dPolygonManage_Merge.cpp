@@ -3,10 +3,13 @@
 
 #include "Math2dLib/M2dManage.h"
 #include "Math2dLib/M2dQuery.h"
+#include "Runtime/SysMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -130,4 +133,38 @@ bool TM2dPolygonManager::MergeOutInnPolygon(TDynFPoints& OutPolygon, TDynFPoints
                                                 : MergeHorizon(Out, Inn, FPolygonMergeGap, Merged);
   if (Done) tarPolygon = std::move(Merged);
   return Done;
+}
+
+void TM2dPolygonManager::MergePolygons(TDynDynFPoints& aPolygons, TDynDynFPoints& newPolygons,
+                                       int32_t aHostID) const {
+  newPolygons.clear();
+  if (aPolygons.empty()) return;
+  aHostID = std::min(aHostID, int32_t(aPolygons.size()) - 1);  // kept for callers; chooses nothing
+  (void)aHostID;
+  if (aPolygons.size() == 1) {
+    newPolygons.push_back(aPolygons.front());
+    return;
+  }
+  ReOrderPolygons_DecTopY(aPolygons);
+  const std::size_t n = aPolygons.size();
+  std::vector<bool> Used(n, false);
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    if (Used[i]) continue;
+    if (i % 50 == 1 && FOnRunningProgress)
+      FOnRunningProgress(u"Polygon Merge", uint8_t(Round(100.0L * i / (n - 1))), nullptr, nullptr);
+    TDynFPoints Current = aPolygons[i];
+    for (std::size_t j = i + 1; j < n; ++j) {
+      if (Used[j]) continue;
+      TDynFPoints Merged;
+      if (MergeOutInnPolygon(Current, aPolygons[j], Merged)) {
+        Used[j] = true;
+        Current = std::move(Merged);
+      }
+    }
+    Used[i] = true;
+    newPolygons.push_back(std::move(Current));
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (!Used[i]) newPolygons.push_back(aPolygons[i]);
+  if (FOnRunningProgress) FOnRunningProgress(u"", 0, nullptr, nullptr);
 }

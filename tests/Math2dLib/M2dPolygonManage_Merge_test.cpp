@@ -199,3 +199,46 @@ TEST_F(MergeTest, TargetMayBeOneOfThePolygons) {
   EXPECT_FALSE(PM().MergeOutInnPolygon(A, B, A));
   EXPECT_NEAR(std::fabs(SignedArea(A)), 100, 1e-9);
 }
+
+// ---------------------------------------------------------------------------------------------
+// A set of polygons
+
+TEST_F(MergeTest, MergePolygonsTakesEachHoleIntoThePolygonAroundIt) {
+  Use(mgHorizon, 0);
+  const TDynFPoints A = Box(0, 0, 10, 10), a = Box(4, 4, 6, 6), B = Box(20, 0, 30, 10), b = Box(22, 2, 24, 4),
+                    C = Box(40, 0, 45, 5);
+  TDynDynFPoints Set{b, C, a, B, A};
+  std::vector<std::pair<std::u16string, int>> Progress;
+  PM().FOnRunningProgress = [&](const String& Caption, uint8_t Percent, uint32_t*, uint32_t*) {
+    Progress.push_back({Caption, Percent});
+  };
+  TDynDynFPoints New{{{1, 1}}};
+  PM().MergePolygons(Set, New, 99);
+  PM().FOnRunningProgress = nullptr;
+  ASSERT_EQ(New.size(), 3u);
+  EXPECT_NEAR(SignedArea(New[0]), 96, 1e-9);
+  EXPECT_NEAR(New[0][0].X, 0, 0);
+  EXPECT_NEAR(SignedArea(New[1]), 96, 1e-9);
+  EXPECT_NEAR(New[1][0].X, 20, 0);
+  EXPECT_NEAR(std::fabs(SignedArea(New[2])), 25, 1e-9);
+  // The caller's set was re-ordered by decreasing top, then increasing left.
+  const double Tops[] = {10, 10, 6, 5, 4}, Lefts[] = {0, 20, 4, 40, 22};
+  for (std::size_t i = 0; i < 5; ++i) {
+    TFRect M;
+    M2dQueryer->GetMinMax_TDynFPoints1(Set[i], M);
+    EXPECT_EQ(M.Top, Tops[i]) << i;
+    EXPECT_EQ(M.Left, Lefts[i]) << i;
+  }
+  const std::vector<std::pair<std::u16string, int>> WantProgress{{u"Polygon Merge", 25}, {u"", 0}};
+  EXPECT_EQ(Progress, WantProgress);
+}
+
+TEST_F(MergeTest, MergePolygonsOfOneOrNone) {
+  TDynDynFPoints One{Box(1, 2, 3, 4)}, New{{{9, 9}}, {{8, 8}}};
+  PM().MergePolygons(One, New, 5);
+  ASSERT_EQ(New.size(), 1u);
+  ExpectPoints(New[0], Box(1, 2, 3, 4), "copy");
+  TDynDynFPoints None;
+  PM().MergePolygons(None, New);
+  EXPECT_TRUE(New.empty());
+}
