@@ -203,6 +203,59 @@ bool LineCross(double xs, double ys, double xe, double ye, const TFPoint* P, std
   return false;
 }
 
+// Drops the points that lie well inside the octagon of the extreme points in the eight directions
+// of the axes and diagonals: none of them can be a vertex of the hull, and in a large cloud they are
+// nearly all of the points. Points on or near the octagon's outline stay. Nothing happens when the
+// octagon has no area.
+void DropHullInterior(TDynFPoints& P) {
+  if (P.empty()) return;
+  // The extreme points in counter-clockwise order of their directions: down, down-right, right,
+  // up-right, up, up-left, left, down-left.
+  std::size_t Ext[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  double Mag = 0;
+  for (std::size_t i = 0; i < P.size(); ++i) {
+    const TFPoint& A = P[i];
+    auto At = [&P, &Ext](int k) -> const TFPoint& { return P[Ext[k]]; };
+    if (A.Y < At(0).Y) Ext[0] = i;
+    if (A.X - A.Y > At(1).X - At(1).Y) Ext[1] = i;
+    if (A.X > At(2).X) Ext[2] = i;
+    if (A.X + A.Y > At(3).X + At(3).Y) Ext[3] = i;
+    if (A.Y > At(4).Y) Ext[4] = i;
+    if (A.Y - A.X > At(5).Y - At(5).X) Ext[5] = i;
+    if (A.X < At(6).X) Ext[6] = i;
+    if (A.X + A.Y < At(7).X + At(7).Y) Ext[7] = i;
+    Mag = std::max({Mag, std::fabs(A.X), std::fabs(A.Y)});
+  }
+  const double MinX = P[Ext[6]].X, MaxX = P[Ext[2]].X, MinY = P[Ext[0]].Y, MaxY = P[Ext[4]].Y;
+  TFPoint Oct[8];
+  std::size_t n = 0;
+  for (const std::size_t e : Ext)
+    if (n == 0 || !(P[e].X == Oct[n - 1].X && P[e].Y == Oct[n - 1].Y)) Oct[n++] = P[e];
+  while (n > 1 && Oct[n - 1].X == Oct[0].X && Oct[n - 1].Y == Oct[0].Y) --n;
+  if (n < 3) return;
+  // A margin well above the rounding of the cross products, which grows with the coordinates.
+  const double L = (MaxX - MinX) + (MaxY - MinY), Tol = 1e-12 * L * (L + Mag);
+  double Area2 = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const TFPoint& S = Oct[k];
+    const TFPoint& E = Oct[(k + 1) % n];
+    Area2 += (S.X - Oct[0].X) * (E.Y - Oct[0].Y) - (S.Y - Oct[0].Y) * (E.X - Oct[0].X);
+  }
+  if (!(Area2 > Tol)) return;
+  std::size_t Kept = 0;
+  for (std::size_t i = 0; i < P.size(); ++i) {
+    const TFPoint A = P[i];
+    bool Inside = true;
+    for (std::size_t k = 0; k < n && Inside; ++k) {
+      const TFPoint& S = Oct[k];
+      const TFPoint& E = Oct[k + 1 == n ? 0 : k + 1];
+      Inside = (E.X - S.X) * (A.Y - S.Y) - (E.Y - S.Y) * (A.X - S.X) > Tol;
+    }
+    if (!Inside) P[Kept++] = A;
+  }
+  P.resize(Kept);
+}
+
 bool ConcaveAt(const TFPoint* P, int32_t n, int32_t atID) {
   if (n < 3 || atID < 0 || atID >= n) return false;
   const TRotateOrient Orient = OrientOf(ShoelaceOfArray(P, std::size_t(n)));
@@ -698,8 +751,12 @@ bool TM2dPolygonManager::ConvexHull(TDynFPoints& aPtsToPlg) const {
   // A coordinate that is not a number has no place in the angle order.
   for (const TFPoint& P : aPtsToPlg)
     if (!std::isfinite(P.X) || !std::isfinite(P.Y)) return false;
+  // In a large cloud most points lie inside: they are dropped before any sorting. (A small set keeps
+  // every point, so that three points come back as they were.)
+  const bool Large = aPtsToPlg.size() >= 1024;
+  if (Large) DropHullInterior(aPtsToPlg);
   RegularPolygon(aPtsToPlg, true);
-  if (aPtsToPlg.size() == 3) return true;
+  if (aPtsToPlg.size() == 3 && !Large) return true;
   if (aPtsToPlg.size() < 3) return false;
   std::size_t PivotAt = 0;
   for (std::size_t i = 1; i < aPtsToPlg.size(); ++i) {

@@ -548,11 +548,13 @@ TEST(M2dPolygonManager, ConvexHullAgreesWithMonotoneChainsInHostileOrders) {
     Ring.push_back({500 * std::cos(2 * std::numbers::pi * i / 1000), 500 * std::sin(2 * std::numbers::pi * i / 1000)});
   Ring.insert(Ring.end(), Ring.begin(), Ring.begin() + 100);
   Ring.push_back({0, 0});
+  TDynFPoints FarOff;  // a small cloud far from the origin, where differences lose digits
+  for (int i = 0; i < 3000; ++i) FarOff.push_back({1e9 + U(Rng) / 1000, -3e8 + U(Rng) / 1000});
   struct TSet {
     const char* Name;
     const TDynFPoints& Pts;
   };
-  for (const TSet& S : {TSet{"cloud", Cloud}, TSet{"grid", Grid}, TSet{"ring", Ring}}) {
+  for (const TSet& S : {TSet{"cloud", Cloud}, TSet{"grid", Grid}, TSet{"ring", Ring}, TSet{"far off", FarOff}}) {
     const TDynFPoints Want = ReferenceHull(S.Pts);
     auto ByX = [](auto& a, auto& b) { return a.X < b.X || (a.X == b.X && a.Y < b.Y); };
     auto ByAngle = [](auto& a, auto& b) { return std::atan2(a.Y, a.X) < std::atan2(b.Y, b.X); };
