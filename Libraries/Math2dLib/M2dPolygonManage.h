@@ -213,8 +213,11 @@ public:
   // one containing the other's first vertex (the inner polygon's tried first) is the outer one.
   // The bridge (consecutive repeated vertices skipped) follows FPolygonMergeType:
   //   mgHorizon: from the hole's top-left vertex V leftwards to the nearest outer edge, at B; the
-  //     outline runs outer 0..k, B, V, the hole backwards (clockwise), V and B both moved down by
-  //     FPolygonMergeGap, then the rest of the outer polygon;
+  //     outline runs outer 0..k, B, V, the hole backwards (clockwise), then back FPolygonMergeGap
+  //     lower and on round the outer polygon. The way back leaves the hole and meets the outer
+  //     polygon where their outlines first come down to that height (V and B moved straight down
+  //     where the edges beside them are vertical); vertices above it, inside the slit, are left
+  //     out. An outline that never comes down so far keeps V and B moved straight down;
   //   mgNear: between the nearest pair of hole vertex V and outer edge point T; the way back runs
   //     FPolygonMergeGap / 2 to the right of T -> V.
   // tarPolygon may be one of the two polygons; it then keeps its re-sequenced points on failure.

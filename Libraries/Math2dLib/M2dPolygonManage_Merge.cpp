@@ -52,15 +52,41 @@ bool MergeHorizon(const TDynFPoints& Out, const TDynFPoints& Inn, double aGap, T
     }
   }
   if (Best < 0) return false;
+  // The way back runs aGap lower. Where the outlines beside V and B do not fall that far within
+  // one edge (the flat top of a round hole, a short outer edge), V and B moved straight down would
+  // lie off the outlines and the way back would cut through the hole's edges. Instead the way back
+  // starts where the hole's outline, followed from V against the way round, first reaches that
+  // height, and ends where the outer outline, followed on from B, does; the vertices passed over
+  // lie inside the slit and are left out. An outline that never comes down so far keeps the
+  // points moved straight down.
+  const double Yc = V.Y - aGap;
+  std::size_t InnLast = 1, OutNext = k + 1;  // the hole from its last vertex down to InnLast; the outer from OutNext
+  TFPoint VBack{V.X, Yc}, BBack{B.X, Yc};
+  auto AtHeight = [Yc](const TFPoint& S, const TFPoint& E) {
+    return TFPoint{S.X + (E.X - S.X) * (Yc - S.Y) / (E.Y - S.Y), Yc};
+  };
+  if (aGap > 0) {
+    std::size_t i = 1;
+    while (i + 1 < Inn.size() && Inn[i].Y > Yc) ++i;
+    std::size_t j = k + 1;
+    while (j < Out.size() && Out[j].Y > Yc) ++j;
+    if (i + 1 < Inn.size() && j < Out.size() && (j > k + 1 || B.Y > Yc)) {
+      // Each edge starts above the height and ends on or below it.
+      VBack = AtHeight(Inn[i - 1], Inn[i]);
+      BBack = AtHeight(j == k + 1 ? B : Out[j - 1], Out[j]);
+      InnLast = i;
+      OutNext = j;
+    }
+  }
   aTarget.clear();
   aTarget.reserve(Out.size() + Inn.size() + 4);
   aTarget.insert(aTarget.end(), Out.begin(), Out.begin() + std::ptrdiff_t(k + 1));
   aTarget.push_back(B);
   aTarget.push_back(V);
-  for (std::size_t i = Inn.size() - 2; i >= 1; --i) aTarget.push_back(Inn[i]);  // the hole clockwise
-  aTarget.push_back({V.X, V.Y - aGap});
-  aTarget.push_back({B.X, B.Y - aGap});
-  aTarget.insert(aTarget.end(), Out.begin() + std::ptrdiff_t(k + 1), Out.end());
+  for (std::size_t i = Inn.size() - 2; i >= InnLast; --i) aTarget.push_back(Inn[i]);  // the hole clockwise
+  aTarget.push_back(VBack);
+  aTarget.push_back(BBack);
+  aTarget.insert(aTarget.end(), Out.begin() + std::ptrdiff_t(OutNext), Out.end());
   return true;
 }
 

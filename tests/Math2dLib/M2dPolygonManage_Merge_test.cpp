@@ -100,6 +100,26 @@ TEST_F(MergeTest, HorizonBridgeRunsLeftFromTheHolesTopLeftVertex) {
   }
 }
 
+TEST_F(MergeTest, HorizonSlitEndsWhereTheOutlinesReachItsLowerSide) {
+  // The hole's top vertex rises 1 above its neighbours: the way back, 0.5 lower, leaves the hole
+  // on its edge at (4.5, 6.5), not at (5, 6.5) inside the hole.
+  Use(mgHorizon, 0.5);
+  TDynFPoints Out = Box(0, 0, 10, 10), Inn{{5, 5}, {6, 6}, {5, 7}, {4, 6}}, Tar;
+  ASSERT_TRUE(PM().MergeOutInnPolygon(Out, Inn, Tar));
+  ExpectPoints(Tar,
+               {{0, 10}, {0, 7}, {5, 7}, {6, 6}, {5, 5}, {4, 6}, {4.5, 6.5}, {0, 6.5}, {0, 0}, {10, 0}, {10, 10},
+                {0, 10}},
+               "diamond");
+  EXPECT_NEAR(SignedArea(Tar), 100 - 2 - 2.375, 1e-9);
+  // A slit wider than the hole is high keeps the points moved straight down.
+  Use(mgHorizon, 3);
+  Out = Box(0, 0, 10, 10);
+  Inn = Box(4, 5, 6, 6);
+  ASSERT_TRUE(PM().MergeOutInnPolygon(Out, Inn, Tar));
+  ExpectPoints(Tar, {{0, 10}, {0, 6}, {4, 6}, {6, 6}, {6, 5}, {4, 5}, {4, 3}, {0, 3}, {0, 0}, {10, 0}, {10, 10}, {0, 10}},
+               "wide slit");
+}
+
 TEST_F(MergeTest, HorizonBridgeTakesTheNearestOuterEdgeAndSkipsRepeatedVertices) {
   Use(mgHorizon, 0);
   // A notch in the left side: the ray from (6, 6) meets the notch's edge at x = 3 before the
@@ -150,8 +170,8 @@ TEST_F(MergeTest, NearBridgeJoinsTheClosestVertexAndEdge) {
 TEST_F(MergeTest, RingsOfManySidesKeepTheirAreaLessTheSlit) {
   // The outlines the shape decoder merges: concentric and off-centre rings, both merge types.
   for (const TPolygonMergeType Type : {mgHorizon, mgNear}) {
-    for (const double Gap : {0.0, 0.01}) {
-      if (Type == mgHorizon && Gap != 0) continue;
+    // A gap of 0.05 is more than the hole's top vertex rises above its neighbours.
+    for (const double Gap : {0.0, 0.01, 0.05}) {
       for (int Case = 0; Case < 6; ++Case) {
         Use(Type, Gap);
         const double Phase = 0.1 * Case, Off = 0.4 * (Case % 3);
@@ -160,9 +180,12 @@ TEST_F(MergeTest, RingsOfManySidesKeepTheirAreaLessTheSlit) {
         const double Want = std::fabs(SignedArea(Out)) - std::fabs(SignedArea(Inn));
         TDynFPoints Tar;
         ASSERT_TRUE(PM().MergeOutInnPolygon(Out, Inn, Tar)) << Type << " " << Case;
-        EXPECT_EQ(Tar.size(), Out.size() + Inn.size() + 2) << Case;
-        // The slit costs at most its width times the distance between the two outlines.
-        const double Slit = (Type == mgHorizon ? Gap : Gap / 2) * 3;
+        if (Gap == 0) {
+          EXPECT_EQ(Tar.size(), Out.size() + Inn.size() + 2) << Case;
+        }
+        // The slit costs at most its width times the distance between the two outlines, and the
+        // outline stays simple.
+        const double Slit = (Type == mgHorizon ? Gap : Gap / 2) * 6;
         EXPECT_LE(SignedArea(Tar), Want + 1e-9) << Type << " " << Case;
         EXPECT_GE(SignedArea(Tar), Want - Slit - 1e-9) << Type << " " << Case;
         EXPECT_FALSE(PM().IsPolygonSelfIntersected(Tar)) << Type << " " << Case;
