@@ -55,17 +55,18 @@ bool MergeHorizon(const TDynFPoints& Out, const TDynFPoints& Inn, double aGap, T
   // The way back runs aGap lower. Where the outlines beside V and B do not fall that far within
   // one edge (the flat top of a round hole, a short outer edge), V and B moved straight down would
   // lie off the outlines and the way back would cut through the hole's edges. Instead the way back
-  // starts where the hole's outline, followed from V against the way round, first reaches that
-  // height, and ends where the outer outline, followed on from B, does; the vertices passed over
-  // lie inside the slit and are left out. An outline that never comes down so far keeps the
-  // points moved straight down.
+  // starts where the hole's outline, followed from V in its own counter-clockwise order, first
+  // reaches that height, and ends where the outer outline, followed on from B, does; the vertices
+  // passed over lie inside the slit and are left out. An outline that never comes down so far
+  // keeps the points moved straight down.
   const double Yc = V.Y - aGap;
-  std::size_t InnLast = 1, OutNext = k + 1;  // the hole from its last vertex down to InnLast; the outer from OutNext
+  // The hole is written from its last vertex down to InnLast, the outer polygon from OutNext on.
+  std::size_t InnLast = 1, OutNext = k + 1;
   TFPoint VBack{V.X, Yc}, BBack{B.X, Yc};
   auto AtHeight = [Yc](const TFPoint& S, const TFPoint& E) {
     return TFPoint{S.X + (E.X - S.X) * (Yc - S.Y) / (E.Y - S.Y), Yc};
   };
-  if (aGap > 0) {
+  if (Yc < V.Y) {  // a gap lost in the rounding of V.Y keeps the points as they are
     std::size_t i = 1;
     while (i + 1 < Inn.size() && Inn[i].Y > Yc) ++i;
     std::size_t j = k + 1;
