@@ -783,6 +783,7 @@ bool TM2dPolygonManager::ConvexHull(TDynFPoints& aPtsToPlg) const {
     if (!std::isfinite(dx) || !std::isfinite(dy)) return false;  // beyond the Doubles' range
     Keyed.push_back({dx / (std::fabs(dx) + dy), dx * dx + dy * dy, P});
   }
+  if (Keyed.empty()) return false;  // every point at the pivot, within the tolerance
   std::sort(Keyed.begin(), Keyed.end(), [](const TKeyed& a, const TKeyed& b) {
     return a.Key < b.Key || (a.Key == b.Key && a.Dist2 < b.Dist2);
   });

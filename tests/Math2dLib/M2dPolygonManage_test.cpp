@@ -584,6 +584,8 @@ TEST(M2dPolygonManager, ConvexHullOfDegenerateSets) {
   EXPECT_FALSE(PM().ConvexHull(Same));
   TDynFPoints Near{{3, 4}, {3 + 1e-9, 4}, {3, 4 + 1e-9}, {3 + 1e-9, 4 + 1e-9}};
   EXPECT_FALSE(PM().ConvexHull(Near));
+  TDynFPoints NearApart{{3, 4}, {3, 4 + 2e-9}, {3 + 5e-9, 4 + 1e-9}, {3 + 5e-9, 4 - 1e-9}, {3 + 2e-9, 4 + 5e-9}};
+  EXPECT_FALSE(PM().ConvexHull(NearApart));
   // Points on one line, in any order: the two ends, the far one first, however the points
   // are ordered and wherever the line runs.
   struct TLine {
