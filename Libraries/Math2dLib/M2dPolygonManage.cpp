@@ -203,6 +203,59 @@ bool LineCross(double xs, double ys, double xe, double ye, const TFPoint* P, std
   return false;
 }
 
+// Drops the points that lie well inside the octagon of the extreme points in the eight directions
+// of the axes and diagonals: none of them can be a vertex of the hull, and in a large cloud they are
+// nearly all of the points. Points on or near the octagon's outline stay. Nothing happens when the
+// octagon has no area.
+void DropHullInterior(TDynFPoints& P) {
+  if (P.empty()) return;
+  // The extreme points in counter-clockwise order of their directions: down, down-right, right,
+  // up-right, up, up-left, left, down-left.
+  std::size_t Ext[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  double Mag = 0;
+  for (std::size_t i = 0; i < P.size(); ++i) {
+    const TFPoint& A = P[i];
+    auto At = [&P, &Ext](int k) -> const TFPoint& { return P[Ext[k]]; };
+    if (A.Y < At(0).Y) Ext[0] = i;
+    if (A.X - A.Y > At(1).X - At(1).Y) Ext[1] = i;
+    if (A.X > At(2).X) Ext[2] = i;
+    if (A.X + A.Y > At(3).X + At(3).Y) Ext[3] = i;
+    if (A.Y > At(4).Y) Ext[4] = i;
+    if (A.Y - A.X > At(5).Y - At(5).X) Ext[5] = i;
+    if (A.X < At(6).X) Ext[6] = i;
+    if (A.X + A.Y < At(7).X + At(7).Y) Ext[7] = i;
+    Mag = std::max({Mag, std::fabs(A.X), std::fabs(A.Y)});
+  }
+  const double MinX = P[Ext[6]].X, MaxX = P[Ext[2]].X, MinY = P[Ext[0]].Y, MaxY = P[Ext[4]].Y;
+  TFPoint Oct[8];
+  std::size_t n = 0;
+  for (const std::size_t e : Ext)
+    if (n == 0 || !(P[e].X == Oct[n - 1].X && P[e].Y == Oct[n - 1].Y)) Oct[n++] = P[e];
+  while (n > 1 && Oct[n - 1].X == Oct[0].X && Oct[n - 1].Y == Oct[0].Y) --n;
+  if (n < 3) return;
+  // A margin well above the rounding of the cross products, which grows with the coordinates.
+  const double L = (MaxX - MinX) + (MaxY - MinY), Tol = 1e-12 * L * (L + Mag);
+  double Area2 = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const TFPoint& S = Oct[k];
+    const TFPoint& E = Oct[(k + 1) % n];
+    Area2 += (S.X - Oct[0].X) * (E.Y - Oct[0].Y) - (S.Y - Oct[0].Y) * (E.X - Oct[0].X);
+  }
+  if (!(Area2 > Tol)) return;
+  std::size_t Kept = 0;
+  for (std::size_t i = 0; i < P.size(); ++i) {
+    const TFPoint A = P[i];
+    bool Inside = true;
+    for (std::size_t k = 0; k < n && Inside; ++k) {
+      const TFPoint& S = Oct[k];
+      const TFPoint& E = Oct[k + 1 == n ? 0 : k + 1];
+      Inside = (E.X - S.X) * (A.Y - S.Y) - (E.Y - S.Y) * (A.X - S.X) > Tol;
+    }
+    if (!Inside) P[Kept++] = A;
+  }
+  P.resize(Kept);
+}
+
 bool ConcaveAt(const TFPoint* P, int32_t n, int32_t atID) {
   if (n < 3 || atID < 0 || atID >= n) return false;
   const TRotateOrient Orient = OrientOf(ShoelaceOfArray(P, std::size_t(n)));
@@ -496,6 +549,19 @@ bool TM2dPolygonManager::IsPtInPolygon_PVecPoint(const TFPoint& aPt, PVecPoint a
   return Inside;
 }
 
+bool TM2dPolygonManager::IsPtInPolygonA(const TFPoint& aPt, const TDynFPoints& aPolygon, double aTol) const {
+  if (aPolygon.empty()) return false;
+  if (IsPtInPolygon(aPt, aPolygon)) return true;
+  const double Tol = aTol > 0 ? aTol : 0;
+  const std::size_t n = aPolygon.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const TFPoint& S = aPolygon[i];
+    const TFPoint& E = aPolygon[(i + 1) % n];
+    if (M2dManager->DistanceL2P(S.X, S.Y, E.X, E.Y, aPt.X, aPt.Y) <= Tol) return true;
+  }
+  return false;
+}
+
 bool TM2dPolygonManager::IsConcavePoint0(const TFPoint& sPt, const TFPoint& cPt, const TFPoint& ePt,
                                          TRotateOrient aPolygonOrient) const {
   const double Cross = M2dManager->VectorCrossProduct(M2dManager->VectorSub(sPt, cPt), M2dManager->VectorSub(ePt, cPt));
@@ -682,8 +748,15 @@ void TM2dPolygonManager::MirrorXPolygon(TFPoint* aPolygon, int32_t startPtID, in
 }
 
 bool TM2dPolygonManager::ConvexHull(TDynFPoints& aPtsToPlg) const {
+  // A coordinate that is not a number has no place in the angle order.
+  for (const TFPoint& P : aPtsToPlg)
+    if (!std::isfinite(P.X) || !std::isfinite(P.Y)) return false;
+  // In a large cloud most points lie inside: they are dropped before any sorting. (A small set keeps
+  // every point, so that three points come back as they were.)
+  const bool Large = aPtsToPlg.size() >= 1024;
+  if (Large) DropHullInterior(aPtsToPlg);
   RegularPolygon(aPtsToPlg, true);
-  if (aPtsToPlg.size() == 3) return true;
+  if (aPtsToPlg.size() == 3 && !Large) return true;
   if (aPtsToPlg.size() < 3) return false;
   std::size_t PivotAt = 0;
   for (std::size_t i = 1; i < aPtsToPlg.size(); ++i) {
@@ -692,35 +765,119 @@ bool TM2dPolygonManager::ConvexHull(TDynFPoints& aPtsToPlg) const {
     if (P.Y < B.Y || (P.Y == B.Y && P.X > B.X)) PivotAt = i;
   }
   const TFPoint Pivot = aPtsToPlg[PivotAt];
-  aPtsToPlg[PivotAt] = aPtsToPlg.back();
-  aPtsToPlg.pop_back();
-  std::vector<std::pair<double, TFPoint>> Keyed;
+  // Every other point keyed by its angle about the pivot, over (0, pi] where all the points lie.
+  // The key dx / (|dx| + dy) grows with the angle as the cosine form dx / |pivot - p| does, but
+  // changes linearly near 0 and pi, where the cosine is flat and would give points a few 1e-8
+  // radians apart the same key; it needs no root either. Points on one ray from the pivot are
+  // taken nearest first; points at the pivot itself are repeats of it.
+  struct TKeyed {
+    double Key, Dist2;
+    TFPoint P;
+  };
+  std::vector<TKeyed> Keyed;
   Keyed.reserve(aPtsToPlg.size());
-  for (const TFPoint& P : aPtsToPlg) {
-    const double D = M2dQueryer->Distance(Pivot, P);
-    Keyed.push_back({SamePoint(P, Pivot) ? 0.0 : (Pivot.X - P.X) / D, P});
+  for (std::size_t i = 0; i < aPtsToPlg.size(); ++i) {
+    const TFPoint& P = aPtsToPlg[i];
+    if (i == PivotAt || SamePoint(P, Pivot)) continue;
+    const double dx = Pivot.X - P.X, dy = P.Y - Pivot.Y;  // dy >= 0, and dx > 0 where dy = 0
+    if (!std::isfinite(dx) || !std::isfinite(dy)) return false;  // beyond the Doubles' range
+    Keyed.push_back({dx / (std::fabs(dx) + dy), dx * dx + dy * dy, P});
   }
-  std::sort(Keyed.begin(), Keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<TFPoint> L;
-  L.reserve(Keyed.size() + 1);
-  for (const auto& K : Keyed) L.push_back(K.second);
-  // The scan never looks at the first point as a candidate: it steps back no further than index 1.
-  std::size_t k = 1;
-  while (k < L.size()) {
-    const TFPoint& A = L[k - 1];
-    const TFPoint& P = L[k];
-    const TFPoint& B = k + 1 < L.size() ? L[k + 1] : Pivot;
-    const double c = M2dManager->VectorCrossProduct(M2dManager->VectorSub(A, P), M2dManager->VectorSub(B, P));
-    if (c < 0) {
-      ++k;
-    } else {
-      L.erase(L.begin() + std::ptrdiff_t(k));
-      if (k > 1) --k;
+  if (Keyed.empty()) return false;  // every point at the pivot, within the tolerance
+  std::sort(Keyed.begin(), Keyed.end(), [](const TKeyed& a, const TKeyed& b) {
+    return a.Key < b.Key || (a.Key == b.Key && a.Dist2 < b.Dist2);
+  });
+  // The scan keeps a point only where the way turns left; a point that turns right or runs
+  // straight on is dropped and its predecessor tried again. The pivot opens the chain, so the
+  // first point by angle is tried too (a nearer point on the first ray is dropped), and closes it.
+  auto TurnsLeft = [](const TFPoint& A, const TFPoint& P, const TFPoint& B) {
+    return (A.X - P.X) * (B.Y - P.Y) - (A.Y - P.Y) * (B.X - P.X) < 0;
+  };
+  TDynFPoints H;
+  H.reserve(Keyed.size() + 2);
+  H.push_back(Pivot);
+  for (const TKeyed& K : Keyed) {
+    while (H.size() >= 2 && !TurnsLeft(H[H.size() - 2], H.back(), K.P)) H.pop_back();
+    H.push_back(K.P);
+  }
+  // Closing on the pivot keeps one point at least: all points on one line leave their far end.
+  while (H.size() >= 3 && !TurnsLeft(H[H.size() - 2], H.back(), Pivot)) H.pop_back();
+  H.push_back(Pivot);
+  aPtsToPlg.assign(H.begin() + 1, H.end());
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Grouping on a grid, triangles and fill lines
+
+bool TM2dPolygonManager::GroupPolygons_Grid(const TDynDynFPoints& allPolygons, double grdW, double& aMinX,
+                                            double& aMinY, double& aMaxX, double& aMaxY,
+                                            TDynDynGrids& aGrdGrds) const {
+  M2dManager->Release_TDynDynGrids(aGrdGrds);
+  if (!(grdW > 0) || !std::isfinite(grdW)) return false;
+  std::vector<TFRect> Ext(allPolygons.size());
+  bool Any = false;
+  double MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
+  for (std::size_t i = 0; i < allPolygons.size(); ++i) {
+    if (!M2dQueryer->GetMinMax_TDynFPoints1(allPolygons[i], Ext[i])) continue;  // no points: not filed
+    const TFRect& E = Ext[i];
+    MinX = Any ? std::min(MinX, E.Left) : E.Left;
+    MaxX = Any ? std::max(MaxX, E.Right) : E.Right;
+    MinY = Any ? std::min(MinY, E.Bottom) : E.Bottom;
+    MaxY = Any ? std::max(MaxY, E.Top) : E.Top;
+    Any = true;
+  }
+  if (!Any) return false;
+  int64_t Cols = 1, Rows = 1;
+  if (allPolygons.size() > 1) {
+    const double C = std::round(std::fabs(MaxX - MinX) / grdW) + 1, R = std::round(std::fabs(MaxY - MinY) / grdW) + 1;
+    // A cell width far below the polygons' extent would ask for more cells than memory holds.
+    constexpr double MaxCells = double(1 << 24);
+    if (!(C <= MaxCells) || !(R <= MaxCells) || C * R > MaxCells) return false;
+    Cols = int64_t(C);
+    Rows = int64_t(R);
+  }
+  aMinX = MinX;
+  aMinY = MinY;
+  aMaxX = MaxX;
+  aMaxY = MaxY;
+  M2dManager->Create_TDynDynGrids(aGrdGrds, grdW, int32_t(Cols), int32_t(Rows));
+  // The cells a polygon's extent may meet, one more on each side for extents that end on a cell's
+  // border; the rectangle test decides.
+  auto Span = [grdW](double Lo, double Hi, double Origin, int64_t Count, int64_t& First, int64_t& Last) {
+    First = std::clamp(int64_t(std::floor((Lo - Origin) / grdW)) - 1, int64_t(0), Count - 1);
+    Last = std::clamp(int64_t(std::floor((Hi - Origin) / grdW)) + 1, int64_t(0), Count - 1);
+  };
+  for (std::size_t p = 0; p < allPolygons.size(); ++p) {
+    if (allPolygons[p].empty()) continue;
+    const TFRect& E = Ext[p];
+    int64_t C0, C1, R0, R1;
+    Span(E.Left, E.Right, MinX, Cols, C0, C1);
+    Span(E.Bottom, E.Top, MinY, Rows, R0, R1);
+    for (int64_t i = R0; i <= R1; ++i) {
+      for (int64_t j = C0; j <= C1; ++j) {
+        const double x0 = MinX + double(j) * grdW, y0 = MinY + double(i) * grdW;
+        const TFRect Cell = detail::MakeRect(x0, y0 + grdW, x0 + grdW, y0);
+        if (!M2dQueryer->IntersectedOrInSide_TFRect(Cell, E, nullptr, 0, false)) continue;
+        // Grid items are plain blocks: the grid frees them with ::operator delete.
+        auto Item = static_cast<PGridPolygon>(::operator new(sizeof(TGridPolygon)));
+        *Item = TGridPolygon{E, &allPolygons[p]};
+        aGrdGrds[std::size_t(i)][std::size_t(j)].grdObjList->Add(Item);
+      }
     }
   }
-  L.push_back(Pivot);
-  aPtsToPlg = std::move(L);
   return true;
+}
+
+bool TM2dPolygonManager::PolygonToTriangles(const TDynFPoints&, TDynDynFPoints& aTriangles) const {
+  aTriangles.clear();
+  return false;
+}
+
+bool TM2dPolygonManager::PolygonFill_Lines(const TDynFPoints&, TList* aLinesLst, double, double, double*,
+                                           double) const {
+  if (aLinesLst) M2dManager->Clear_TFLinesList(aLinesLst, true);
+  return false;
 }
 
 // ---------------------------------------------------------------------------------------------

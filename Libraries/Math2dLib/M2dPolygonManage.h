@@ -26,6 +26,14 @@ enum TConcaveSortType : int32_t {
 };
 enum TPolygonMergeType : int32_t { mgHorizon, mgNear };
 
+// An item of a grid cell's object list filed by GroupPolygons_Grid: the polygon's extent (larger
+// Y in Top) and the polygon itself, which stays in the caller's array.
+struct TGridPolygon {
+  TFRect gpMinMax;
+  const TDynFPoints* gpPolygon;
+};
+using PGridPolygon = TGridPolygon*;
+
 class TAbstractM2dPolygonManager : public TOneInstance<TAbstractM2dPolygonManager> {
 public:
   // Declared for derived managers and implemented by none: calling one raises EAbstractError.
@@ -87,6 +95,13 @@ public:
   // equal to its predecessor, then the last when it equals the first (freed when asked).
   void RegularPolygon_TPointList(TList* aPointList, bool blDisposeMemory) const;
 
+  // Not built yet: aTriangles is emptied and the result is false.
+  bool PolygonToTriangles(const TDynFPoints& aPolygon, TDynDynFPoints& aTriangles) const;
+  // Fill lines are not built until the polygon can be inset by half the wider line: the line list
+  // (heap TFLine) is emptied and the result is false. pLineSpace is not written.
+  bool PolygonFill_Lines(const TDynFPoints& aPolygon, TList* aLinesLst, double minLnW, double maxLnW,
+                         double* pLineSpace, double aLineDeg) const;
+
   // ---- orientation and area ---------------------------------------------------------------
   // Shoelace: S = sum of x[i]*y[i+1] - y[i]*x[i+1], the index wrapping to 0 after the last;
   // aArea = |S| / 2; oCW when S < 0, oCCW otherwise (degenerate polygons count as oCCW). Open or
@@ -123,6 +138,10 @@ public:
   bool IsPtInPolygon_TPointList(const TPoint& aPt, const TList* aPolygon) const;
   // The nodes aHead..aTail (or to the list's end).
   bool IsPtInPolygon_PVecPoint(const TFPoint& aPt, PVecPoint aPointHead, PVecPoint aPointTail) const;
+
+  // Tolerant: inside by the test above, or within aTol of an edge (the closing edge included).
+  // A negative tolerance or one that is not a number counts as 0.
+  bool IsPtInPolygonA(const TFPoint& aPt, const TDynFPoints& aPolygon, double aTol = M2dEpsilon) const;
 
   // With cross = (S - C) x (E - C): cross > 0 for an oCCW polygon, cross < 0 for oCW.
   bool IsConcavePoint0(const TFPoint& sPt, const TFPoint& cPt, const TFPoint& ePt, TRotateOrient aPolygonOrient) const;
@@ -186,9 +205,46 @@ public:
   // x becomes 2*aCX - x over startPtID..endPtID; nothing for an empty range or an end index
   // beyond the scratch size.
   void MirrorXPolygon(TFPoint* aPolygon, int32_t startPtID, int32_t endPtID, double aCX) const;
+  // ---- merging --------------------------------------------------------------------------------
+
+  // Makes one outline of an outer polygon and a hole. tarPolygon is cleared first; false when
+  // either polygon is empty or neither contains the other's first vertex. Both caller polygons are
+  // oriented counter-clockwise, re-sequenced from their top-left vertex and closed, in place; the
+  // one containing the other's first vertex (the inner polygon's tried first) is the outer one.
+  // The bridge (consecutive repeated vertices skipped) follows FPolygonMergeType:
+  //   mgHorizon: from the hole's top-left vertex V leftwards to the nearest outer edge, at B; the
+  //     outline runs outer 0..k, B, V, the hole backwards (clockwise), then back FPolygonMergeGap
+  //     lower and on round the outer polygon. The way back leaves the hole and meets the outer
+  //     polygon where their outlines first come down to that height (V and B moved straight down
+  //     where the edges beside them are vertical); vertices above it, inside the slit, are left
+  //     out. An outline that never comes down so far keeps V and B moved straight down;
+  //   mgNear: between the nearest pair of hole vertex V and outer edge point T; the way back runs
+  //     FPolygonMergeGap / 2 to the right of T -> V.
+  // tarPolygon may be one of the two polygons; it then keeps its re-sequenced points on failure.
+  bool MergeOutInnPolygon(TDynFPoints& OutPolygon, TDynFPoints& InnPolygon, TDynFPoints& tarPolygon) const;
+
+  // newPolygons is emptied, then becomes the polygons with every hole merged into the polygon
+  // around it: a single polygon is copied; otherwise aPolygons is re-ordered in place by
+  // decreasing top, and each polygon not yet used takes in, by MergeOutInnPolygon, every later
+  // polygon not yet used that it can. Polygons used by no merge come last, unchanged. Progress
+  // ("Polygon Merge", every 50 polygons) and an empty caption with 0 at the end go to
+  // FOnRunningProgress. aHostID is clamped to the last index and has no further effect.
+  void MergePolygons(TDynDynFPoints& aPolygons, TDynDynFPoints& newPolygons, int32_t aHostID = 0) const;
+
+  // Files every polygon in the cells of a square grid of cell width grdW that its extent meets
+  // (touching counts), as a heap TGridPolygon. The old grid is released first. The outputs
+  // aMinX..aMaxY receive the extent of all polygons; the grid counts its cells from that extent's
+  // lower left corner, round(width / grdW) + 1 columns and round(height / grdW) + 1 rows (1 x 1
+  // for a single polygon). False, with no grid and the outputs untouched, for no polygons, a cell
+  // width that is not a positive number, or a grid of more than 2^24 cells.
+  bool GroupPolygons_Grid(const TDynDynFPoints& allPolygons, double grdW, double& aMinX, double& aMinY,
+                          double& aMaxX, double& aMaxY, TDynDynGrids& aGrdGrds) const;
+
   // Graham scan: the array becomes its convex hull, counter-clockwise, ending with the pivot (the
   // lowest point, the rightmost among equals), not closed; collinear points are dropped. Exactly
-  // three distinct points come back as they are; fewer give false.
+  // three distinct points come back as they are; fewer give false. Points all on one line give
+  // their two ends, the far one first. A coordinate that is not a finite number, or points too
+  // far apart for their differences to be finite, give false.
   bool ConvexHull(TDynFPoints& aPtsToPlg) const;
 
 protected:

@@ -504,6 +504,117 @@ TEST(M2dPolygonManager, ConvexHullScanNeverStepsBeforeItsFirstPoint) {
   EXPECT_EQ(Three.size(), 3u);
 }
 
+namespace {
+
+// The hull by another method (monotone chains over the points sorted by X, collinear points
+// dropped), turned to the order ConvexHull gives: counter-clockwise, ending with the lowest point
+// (the rightmost of the lowest).
+TDynFPoints ReferenceHull(TDynFPoints P) {
+  std::sort(P.begin(), P.end(), [](auto& a, auto& b) { return a.X < b.X || (a.X == b.X && a.Y < b.Y); });
+  P.erase(std::unique(P.begin(), P.end(), [](auto& a, auto& b) { return a.X == b.X && a.Y == b.Y; }), P.end());
+  auto Cross = [](const TFPoint& O, const TFPoint& A, const TFPoint& B) {
+    return (A.X - O.X) * (B.Y - O.Y) - (A.Y - O.Y) * (B.X - O.X);
+  };
+  TDynFPoints H(2 * P.size());
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < P.size(); ++i) {
+    while (k >= 2 && Cross(H[k - 2], H[k - 1], P[i]) <= 0) --k;
+    H[k++] = P[i];
+  }
+  for (std::size_t i = P.size() - 1, t = k + 1; i-- > 0;) {
+    while (k >= t && Cross(H[k - 2], H[k - 1], P[i]) <= 0) --k;
+    H[k++] = P[i];
+  }
+  H.resize(k - 1);
+  const auto Pivot = std::min_element(H.begin(), H.end(), [](auto& a, auto& b) {
+    return a.Y < b.Y || (a.Y == b.Y && a.X > b.X);
+  });
+  std::rotate(H.begin(), Pivot + 1, H.end());
+  return H;
+}
+
+}  // namespace
+
+TEST(M2dPolygonManager, ConvexHullAgreesWithMonotoneChainsInHostileOrders) {
+  std::mt19937_64 Rng(41);
+  std::uniform_real_distribution<double> U(-1000, 1000);
+  TDynFPoints Cloud(5000);
+  for (TFPoint& P : Cloud) P = {U(Rng), U(Rng)};
+  TDynFPoints Grid;  // whole rows and columns on the hull
+  for (int i = 0; i < 40; ++i)
+    for (int j = 0; j < 30; ++j) Grid.push_back({double(i), double(j)});
+  TDynFPoints Ring;  // every point on the hull, some twice, and the centre
+  for (int i = 0; i < 1000; ++i)
+    Ring.push_back({500 * std::cos(2 * std::numbers::pi * i / 1000), 500 * std::sin(2 * std::numbers::pi * i / 1000)});
+  Ring.insert(Ring.end(), Ring.begin(), Ring.begin() + 100);
+  Ring.push_back({0, 0});
+  TDynFPoints FarOff;  // a small cloud far from the origin, where differences lose digits
+  for (int i = 0; i < 3000; ++i) FarOff.push_back({1e9 + U(Rng) / 1000, -3e8 + U(Rng) / 1000});
+  struct TSet {
+    const char* Name;
+    const TDynFPoints& Pts;
+  };
+  for (const TSet& S : {TSet{"cloud", Cloud}, TSet{"grid", Grid}, TSet{"ring", Ring}, TSet{"far off", FarOff}}) {
+    const TDynFPoints Want = ReferenceHull(S.Pts);
+    auto ByX = [](auto& a, auto& b) { return a.X < b.X || (a.X == b.X && a.Y < b.Y); };
+    auto ByAngle = [](auto& a, auto& b) { return std::atan2(a.Y, a.X) < std::atan2(b.Y, b.X); };
+    for (int Order = 0; Order < 5; ++Order) {
+      TDynFPoints P = S.Pts;
+      if (Order == 1) std::sort(P.begin(), P.end(), ByX);
+      if (Order == 2) std::sort(P.rbegin(), P.rend(), ByX);
+      if (Order == 3) std::sort(P.begin(), P.end(), ByAngle);
+      if (Order == 4) {  // organ pipe: up by X, then back down
+        std::sort(P.begin(), P.end(), ByX);
+        TDynFPoints Pipe;
+        for (std::size_t i = 0; i < P.size(); i += 2) Pipe.push_back(P[i]);
+        for (std::size_t i = P.size() - 1 - (P.size() % 2 == 0 ? 0 : 1); i < P.size(); i -= 2) Pipe.push_back(P[i]);
+        P = Pipe;
+      }
+      ASSERT_TRUE(PM().ConvexHull(P)) << S.Name << " order " << Order;
+      ExpectPoints(P, Want, std::string(S.Name) + " order " + std::to_string(Order), 0);
+    }
+  }
+  EXPECT_EQ(ReferenceHull(Grid).size(), 4u);
+  EXPECT_EQ(ReferenceHull(Ring).size(), 1000u);
+}
+
+TEST(M2dPolygonManager, ConvexHullOfDegenerateSets) {
+  // All equal, or equal within the tolerance: a single point, no hull.
+  TDynFPoints Same(1000, TFPoint{3, 4});
+  EXPECT_FALSE(PM().ConvexHull(Same));
+  TDynFPoints Near{{3, 4}, {3 + 1e-9, 4}, {3, 4 + 1e-9}, {3 + 1e-9, 4 + 1e-9}};
+  EXPECT_FALSE(PM().ConvexHull(Near));
+  TDynFPoints NearApart{{3, 4}, {3, 4 + 2e-9}, {3 + 5e-9, 4 + 1e-9}, {3 + 5e-9, 4 - 1e-9}, {3 + 2e-9, 4 + 5e-9}};
+  EXPECT_FALSE(PM().ConvexHull(NearApart));
+  // Points on one line, in any order: the two ends, the far one first, however the points
+  // are ordered and wherever the line runs.
+  struct TLine {
+    TFPoint From, Step;
+  };
+  for (const TLine& L : {TLine{{0, 0}, {1, 1}}, TLine{{0, 5}, {1, 0}}, TLine{{2, -3}, {0, 1}}, TLine{{7, 1}, {-3, 2}}}) {
+    TDynFPoints P;
+    for (int i = 0; i < 500; ++i) P.push_back({L.From.X + i * L.Step.X, L.From.Y + i * L.Step.Y});
+    const TFPoint A = P.front(), B = P.back();
+    const bool AIsLow = A.Y < B.Y || (A.Y == B.Y && A.X > B.X);
+    for (int Order = 0; Order < 3; ++Order) {
+      TDynFPoints Q = P;
+      if (Order == 1) std::reverse(Q.begin(), Q.end());
+      if (Order == 2) std::shuffle(Q.begin(), Q.end(), std::mt19937_64(5));
+      ASSERT_TRUE(PM().ConvexHull(Q));
+      ExpectPoints(Q, AIsLow ? TDynFPoints{B, A} : TDynFPoints{A, B}, "line order " + std::to_string(Order), 0);
+    }
+  }
+  // A point without a value, or beyond the Doubles' range from the others, is refused.
+  TDynFPoints Bad{{0, 0}, {1, 0}, {std::nan(""), 1}, {0, 1}};
+  EXPECT_FALSE(PM().ConvexHull(Bad));
+  TDynFPoints Far{{-1.7e308, 0}, {1.7e308, 0}, {0, 1}, {0, 2}};
+  EXPECT_FALSE(PM().ConvexHull(Far));
+  // Points a few 1e-9 radians apart about the pivot still come in angle order.
+  TDynFPoints Thin{{0, 0}, {1000, 1e-6}, {1000, 2e-6}, {500, 2e-6}, {0, 1}, {-1, 1}};
+  ASSERT_TRUE(PM().ConvexHull(Thin));
+  ExpectPoints(Thin, ReferenceHull({{0, 0}, {1000, 1e-6}, {1000, 2e-6}, {500, 2e-6}, {0, 1}, {-1, 1}}), "thin", 0);
+}
+
 TEST(M2dPolygonManager, SelfIntersectionReportsTheFirstCrossingPairInEdgeOrder) {
   // Random outlines cross themselves many times; the reported pair is the first in the order
   // "edge i upwards, edge j from the last edge downwards", as a plain search over all pairs finds.
