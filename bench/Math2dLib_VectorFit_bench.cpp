@@ -33,12 +33,11 @@ using TBgLine = bg::model::linestring<TFPoint>;
 
 double Seconds(std::chrono::steady_clock::duration D) { return std::chrono::duration<double>(D).count(); }
 
-// An outline traced on the pixel grid: a five-lobed closed curve, rounded to whole pixels, each
-// pixel once in order; about n points.
-TDynFPoints TracedOutline(std::size_t n) {
-  const double R = double(n) / (2 * std::numbers::pi * 1.2);
+// An outline traced on the pixel grid: a five-lobed closed curve of radius R, rounded to whole
+// pixels, each pixel once in order.
+TDynFPoints TraceLobes(double R) {
   TDynFPoints P;
-  const std::size_t Steps = n * 4;
+  const std::size_t Steps = std::size_t(R * 40);
   for (std::size_t i = 0; i < Steps; ++i) {
     const double a = 2 * std::numbers::pi * double(i) / double(Steps);
     const double r = R * (1 + 0.25 * std::sin(5 * a));
@@ -47,6 +46,12 @@ TDynFPoints TracedOutline(std::size_t n) {
   }
   while (P.size() > 1 && P.back().X == P.front().X && P.back().Y == P.front().Y) P.pop_back();
   return P;
+}
+
+// Such an outline of about n points: the radius is corrected once by the count it gave.
+TDynFPoints TracedOutline(std::size_t n) {
+  const double R = double(n) / (2 * std::numbers::pi);
+  return TraceLobes(R * double(n) / double(TraceLobes(R).size()));
 }
 
 // A wandering polyline of n points: a random walk with momentum and small noise.

@@ -396,6 +396,19 @@ TEST(M2dVectorFitter, VeryLongChainsFitWithoutDeepRecursion) {
   EXPECT_EQ(Segs.back().XY2.X, Pts.back().X);
 }
 
+TEST(M2dVectorFitter, AZigzagOfGrowingOffsetsSplitsIntoSingleSteps) {
+  // Offsets growing along the run: no run of three points or more fits, so the fit splits all
+  // the way down to single steps, every one a segment of its own.
+  TDynFPoints Pts;
+  for (int i = 0; i < 5000; ++i) Pts.push_back({double(i), (i % 2 ? 1.0 : -1.0) * i});
+  TChain Ch(Pts);
+  TBzChain Bz;
+  ASSERT_TRUE(VF().FitBezierCurves(Ch.Head, Ch.Tail, 0.5, Bz.Head, Bz.Tail, false, false));
+  const auto Segs = Bz.Segments();
+  EXPECT_EQ(Segs.size(), Pts.size() - 1);
+  EXPECT_TRUE(AllFinite(Segs));
+}
+
 TEST(M2dVectorFitter, FitBezierCuvesAExpandsIntoANewChain) {
   const TDynFPoints Pts = CirclePoints(64, 0.5);  // inches: the decoder's data unit
   TChain Ch(Pts);
