@@ -402,6 +402,11 @@ TEST(M2dEditor, NurbsChecksItsOrderAndForms) {
   ASSERT_TRUE(ED().Convert_NurbCurvesToTConstFPoints(Ch.Head, Ch.Tail, uMil, Out.P.data(), 0, Num, true, true,
                                                      nullptr, 3, Out.Room));
   ExpectPoint(Out.P[std::size_t(Num - 1)], {10, 0}, "smooth end");
+  // Weights that are all 0 give no sample between the ends, and no point that is not a number.
+  TNurbChain Zero({{0, 0}, {10, 10}, {20, 0}}, 0);
+  EXPECT_FALSE(ED().Convert_NurbCurvesToTConstFPoints(Zero.Head, Zero.Tail, uMil, Out.P.data(), 0, Num, false, false,
+                                                      nullptr, 3, Out.Room));
+  for (int32_t i = 0; i < Num; ++i) EXPECT_TRUE(std::isfinite(Out.P[std::size_t(i)].X));
   TNurbChain Two({{0, 0}, {1, 1}});
   EXPECT_FALSE(ED().Convert_NurbCurvesToTConstFPoints(Two.Head, Two.Tail, uMil, Out.P.data(), 0, Num, false, false,
                                                       nullptr, 2, Out.Room));

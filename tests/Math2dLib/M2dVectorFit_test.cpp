@@ -727,3 +727,87 @@ TEST(M2dVectorFitter, PolygonForms) {
   EXPECT_FALSE(VF().FitPolygon_LeastSquareA(Poly, Out, 0, o, n));
   EXPECT_EQ(Out.size(), Poly.size());
 }
+
+TEST(M2dVectorFitter, EveryThinningRuleOnHostileChains) {
+  // Each rule on short, degenerate, collinear, closed and long inputs: the input is counted, the
+  // output is a subsequence of the input (an open chain keeps its order), begins with the first
+  // point and, except for the turn-angle rule, which ends at its last kept point, ends with the
+  // last one; nothing is not a number.
+  TDynFPoints Long, Collinear, Loop;
+  for (int i = 0; i < 20000; ++i) Long.push_back({i * 0.7, 5 * std::sin(i / 40.0) + (i % 7) * 0.3});
+  for (int i = 0; i < 30; ++i) Collinear.push_back({2.0 * i, 1.0 * i});
+  Loop = CirclePoints(50, 20);
+  Loop.push_back(Loop.front());
+  struct Input {
+    const char* Name;
+    TDynFPoints Pts;
+  } Inputs[] = {{"two points", {{0, 0}, {3, 4}}},
+                {"all equal", TDynFPoints(40, TFPoint{1, 1})},
+                {"collinear", Collinear},
+                {"closed loop", Loop},
+                {"long", Long}};
+  struct Rule {
+    const char* Name;
+    TChainFit Fit;
+    bool EndsAtLast;
+  } Rules[] = {
+      {"degree",
+       [](PVecPoint H, PVecPoint T, PVecPoint& NH, PVecPoint& NT, int32_t& a, int32_t& p) {
+         VF().FitPolyLines_Degree(H, T, 1.5, 2, NH, NT, a, p);
+       },
+       false},
+      {"least square",
+       [](PVecPoint H, PVecPoint T, PVecPoint& NH, PVecPoint& NT, int32_t& a, int32_t& p) {
+         VF().FitPolyLines_LeastSquare(H, T, 1.5, NH, NT, a, p);
+       },
+       true},
+      {"stepping",
+       [](PVecPoint H, PVecPoint T, PVecPoint& NH, PVecPoint& NT, int32_t& a, int32_t& p) {
+         VF().FitPolyLines_LeastSquare_SteppingTolerance(H, T, 1.5, NH, NT, a, p, 3);
+       },
+       true},
+      {"increase length",
+       [](PVecPoint H, PVecPoint T, PVecPoint& NH, PVecPoint& NT, int32_t& a, int32_t& p) {
+         VF().FitPolyLines_IncreaseLength(H, T, 1.5, NH, NT, a, p);
+       },
+       true},
+      {"opheim",
+       [](PVecPoint H, PVecPoint T, PVecPoint& NH, PVecPoint& NT, int32_t& a, int32_t& p) {
+         VF().FitPolyLines_Opheim(H, T, 0.5, 6, NH, NT, a, p);
+       },
+       true},
+      {"douglas-peucker",
+       [](PVecPoint H, PVecPoint T, PVecPoint& NH, PVecPoint& NT, int32_t& a, int32_t& p) {
+         VF().FitPolyLines_L2P(H, T, 0.5, NH, NT, a, p);
+       },
+       true},
+  };
+  for (const Rule& R : Rules)
+    for (const Input& In : Inputs) {
+      const std::string What = std::string(R.Name) + " / " + In.Name;
+      const TDynFPoints Out = RunFit(In.Pts, R.Fit);
+      ASSERT_FALSE(Out.empty()) << What;
+      EXPECT_EQ(Out.front().X, In.Pts.front().X) << What;
+      EXPECT_EQ(Out.front().Y, In.Pts.front().Y) << What;
+      if (R.EndsAtLast) {
+        EXPECT_EQ(Out.back().X, In.Pts.back().X) << What;
+        EXPECT_EQ(Out.back().Y, In.Pts.back().Y) << What;
+      }
+      const bool Closed = std::string(In.Name) == "closed loop";
+      std::size_t j = 0;
+      for (const TFPoint& P : Out) {
+        EXPECT_TRUE(std::isfinite(P.X) && std::isfinite(P.Y)) << What;
+        if (Closed) continue;
+        while (j < In.Pts.size() && (In.Pts[j].X != P.X || In.Pts[j].Y != P.Y)) ++j;
+        EXPECT_LT(j, In.Pts.size()) << What << ": an output point out of order or not in the input";
+      }
+      EXPECT_LE(Out.size(), In.Pts.size()) << What;
+    }
+  // An empty chain: counted as 0; the least-squares rules leave their output alone.
+  TChain Out;
+  int32_t a = -1, p = -1;
+  VF().FitPolyLines_Opheim(nullptr, nullptr, 1, 2, Out.Head, Out.Tail, a, p);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(p, 0);
+  EXPECT_EQ(Out.Head, nullptr);
+}
