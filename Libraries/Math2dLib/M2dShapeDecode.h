@@ -42,6 +42,16 @@ public:
   double MinCircleSegmentHeightMil() const;
   void SetMinCircleSegmentHeightMil(double aValue);
 
+  // ---- curve chains (M2dShapeDecode_Curves.cpp) ----------------------------------------------
+  // The Bezier chain (cubic, open) / the quadratic B-spline of the control chain (open) from head
+  // to tail, flattened by M2dEditor into Lines from index 0, with steps of at least 0.001 inch in
+  // DataUnit. aRotDeg is not applied. Nothing for a null head; nothing when the points would not
+  // fit in aCapacity entries.
+  void BezierPolyLineToPolyLines(PBzPoint aBzPtHead, PBzPoint aBzPtTail, double aRotDeg, TFPoint* Lines,
+                                 int32_t& aPointNum, int32_t aCapacity = M2dTempFPointCount);
+  void BSPlineToPolyLines(PVecPoint aBsPtHead, PVecPoint aBsPtTail, double aRotDeg, TFPoint* Lines,
+                          int32_t& aPointNum, int32_t aCapacity = M2dTempFPointCount);
+
   // The angle between consecutive vertices for radius aRad: with h = M2dCircleSegmentHeight and
   // N = MinCircleSegmentCount (at least 1), arctan(h / sqrt(h*(r - h))) for r > h, else 2*pi/N;
   // pDTheta, when given, replaces that by min(*pDTheta, 2*pi/N). Never fewer than N segments per
