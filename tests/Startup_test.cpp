@@ -25,6 +25,7 @@ TEST(Startup, TheRowsRunInTheModulesOrder) {
       "M2dPolygonManage",
       "M2dShapeDecode",
       "RastShapePaint",
+      "RastManage",
       "RastQuery",
       "M2dManage",
       "M2dQuery",
