@@ -434,8 +434,11 @@ bool TRastManager::CreateDIB(TImageRaw& dib, int32_t w, int32_t h, TImageType tp
   dib.ImgTp = itRGB24;
   dib.ImgW = w, dib.ImgH = h;
   if (tp != itRGB24) return true;  // a 32-bit raw image gets its buffer from the bitmap it is made of
-  const int64_t Bytes = ImageRawStride(itRGB24, w) * h;
-  uint8_t* Data = Bytes <= MaxRasterBufferBytes && Bytes <= int64_t(UINT32_MAX) ? NewBytes(Bytes) : nullptr;
+  // DataByte holds 32 bits; the stride is asked against the limit before the product is formed.
+  const int64_t Limit = std::min<int64_t>(MaxRasterBufferBytes, UINT32_MAX);
+  const int64_t Stride = ImageRawStride(itRGB24, w);
+  const int64_t Bytes = Stride <= Limit / h ? Stride * h : Limit + 1;
+  uint8_t* Data = Bytes <= Limit ? NewBytes(Bytes) : nullptr;
   if (!Data) {
     dib = TImageRaw{};
     return false;
