@@ -357,7 +357,7 @@ AnsiString PaletteFileText(const TMaxLogPalette& aPalette);
 // and 3 give the version (kept at $300 when it is no number of 0..65535) and the entry count.
 // Each further line whose first three integers are 0..255 is the next entry (blue, green, red;
 // flags 0), up to 256; other lines are skipped. palNumEntries becomes the count the file states,
-// limited to the entries read (the entries read when no count is stated). False, aPalette
+// limited to the entries read (the entries read when it states no count or 0). False, aPalette
 // untouched, when no entry was read.
 bool ReadPaletteText(std::string_view Text, TMaxLogPalette& aPalette);
 

@@ -223,7 +223,8 @@ private:
       const std::u32string Expected(PaletteFileHeader.begin(), PaletteFileHeader.end());
       if (HeaderTooLong || H != Expected) Stopped = true;
     } else if (LineNo == 2 || LineNo == 3) {
-      if (IntCount >= 1 && Ints[0] >= 0 && Ints[0] <= 0xFFFF) {
+      // A count of 0 beside entries says nothing: the entries read count then.
+      if (IntCount >= 1 && Ints[0] >= (LineNo == 2 ? 0 : 1) && Ints[0] <= 0xFFFF) {
         (LineNo == 2 ? HaveVersion : HaveCount) = true;
         (LineNo == 2 ? Version : Count) = Ints[0];
       }

@@ -117,6 +117,7 @@ TEST(PaletteText, HostileTextsAreReadOrRefusedWithoutHarm) {
       {"Quendrick-Palette\n1\n2\n1 2 3\n4 5 6\n7 8 9\n", 3, {1, 2, 3}, 1, 2},  // LF only; count 2
       {"Quendrick-Palette\r9\r9999\r1 2 3\r", 1, {1, 2, 3}, 9, 1},  // CR only; count limited to entries
       {"Quendrick-Palette\nx\ny\n1 2 3\n", 1, {1, 2, 3}, 0x300, 1},  // no version, no count
+      {"Quendrick-Palette\n0\n0\n1 2 3\n4 5 6\n", 2, {1, 2, 3}, 0, 2},  // a count of 0 says nothing
       {"\xEF\xBB\xBFQuendrick-Palette\r\n768\r\n256\r\n3 2 1\r\n", 1, {3, 2, 1}, 768, 1},  // UTF-8 mark
       {"  Quendrick-Palette \t\n768\n256\n3 2 1\n", 1, {3, 2, 1}, 768, 1},
       {"", 0, {}, 0, 0},
