@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -89,6 +90,22 @@ TEST_F(PaletteFile, SavingReplacesTheFileWholeAndLeavesNothingBeside) {
   EXPECT_EQ(FilesInDir(), 2u);
   // A missing folder.
   EXPECT_THROW(M().SavePaletteFile(PathOf("no such folder/d.pal"), RastGrayPalette), EInOutError);
+}
+
+TEST_F(PaletteFile, ReadingInPiecesReadsWhatTheWholeTextGives) {
+  // Long lines put line ends, CR LF pairs and numbers across the reader's 64 KiB pieces.
+  std::string Text = "Quendrick-Palette\r\n768\r\n200\r\n";
+  for (int i = 0; i < 200; ++i) {
+    Text += std::to_string(i) + " " + std::to_string(255 - i) + " 7\r\n";
+    Text += std::string(size_t(1000 + i * 37), i % 2 ? ' ' : 'x') + "\r\n";
+  }
+  Write("big.pal", Text);
+  TMaxLogPalette Whole = Marked(), Pieces = Marked();
+  ASSERT_TRUE(ReadPaletteText(Text, Whole));
+  ASSERT_TRUE(M().LoadPaletteFile(PathOf("big.pal"), Pieces));
+  EXPECT_EQ(Pieces.palNumEntries, 200);
+  EXPECT_EQ(std::memcmp(&Whole, &Pieces, sizeof Whole), 0);
+  EXPECT_EQ(Pieces.palPalEntry[199], (TPaletteEntry{7, 56, 199, 0}));
 }
 
 TEST_F(PaletteFile, MissingFilesAndFoldersAreNoPalette) {
