@@ -371,12 +371,13 @@ void StopRastManage();
 // ---- inline colour conversions (hot in pixel loops) -----------------------------------------------
 
 namespace detail {
-// Number * Numerator / Denominator rounded to nearest, halves away from zero (Denominator != 0).
+// Number * Numerator / Denominator rounded to nearest, halves away from zero, for the colour
+// models' small operands (|Number * Numerator| below 2^30, 0 < Denominator below 2^29): 32-bit
+// division, which costs far less than a 64-bit one in a pixel loop.
 inline int32_t RastMulDiv(int32_t Number, int32_t Numerator, int32_t Denominator) {
-  const int64_t p = int64_t(Number) * Numerator;
-  const int64_t ap = p < 0 ? -p : p, ad = Denominator < 0 ? -int64_t(Denominator) : Denominator;
-  const int64_t q = (2 * ap + ad) / (2 * ad);
-  return int32_t(((p < 0) != (Denominator < 0)) ? -q : q);
+  const int32_t p = Number * Numerator;
+  const int32_t q = (2 * (p < 0 ? -p : p) + Denominator) / (2 * Denominator);
+  return p < 0 ? -q : q;
 }
 }  // namespace detail
 
@@ -403,10 +404,10 @@ inline void TRastManager::ColorRGB2HSV(uint8_t R, uint8_t G, uint8_t B, uint16_t
 }
 
 inline uint8_t TRastManager::ColorDensity(uint8_t r, uint8_t g, uint8_t b) const {
-  // 1000 times the weighted sum is an exact integer; round it to thousands, halves to even.
-  const int32_t n = 299 * r + 587 * g + 114 * b;
-  int32_t q = n / 1000;
-  const int32_t Rest = n % 1000;
-  if (Rest > 500 || (Rest == 500 && (q & 1))) ++q;
-  return uint8_t(q > 255 ? 255 : q);
+  // 1000 times the weighted sum is an exact integer (at most 255,000); round it to thousands,
+  // halves to even, without a branch that random pixels would mispredict.
+  const uint32_t n = 299u * r + 587u * g + 114u * b;
+  const uint32_t q = (n + 500) / 1000;  // halves up
+  const uint32_t Tie = uint32_t(n % 1000 == 500);
+  return uint8_t(q - (Tie & q & 1));  // a half that went up to an odd number goes back down
 }

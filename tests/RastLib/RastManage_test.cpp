@@ -1,6 +1,7 @@
 #include "RastLib/RastManage.h"
 
 #include "Runtime/SysExcept.h"
+#include "Runtime/SysMath.h"
 #include "Runtime/SysString.h"
 
 #include <gtest/gtest.h>
@@ -368,16 +369,15 @@ TEST(RastManageColors, BrightenDarkenInvertDensityAndBitOrder) {
                {10, 5, 5, 6} /* 6.495 */, {100, 100, 100, 100}};
   for (size_t i = 0; i < std::size(Cases); ++i)
     EXPECT_EQ(M().ColorDensity(Cases[i].r, Cases[i].g, Cases[i].b), Cases[i].Gray) << "case " << i;
-  // Exact halves (1000 times the weighted sum ends in 500) go to the even neighbour.
+  // Against the runtime's Round of the exact quotient; exact halves (1000 times the weighted sum
+  // ends in 500) go to the even neighbour.
   int Halves = 0;
   for (int R = 0; R < 256; ++R)
     for (int G = 0; G < 256; G += 17)
       for (int B = 0; B < 256; B += 3) {
         const int n = 299 * R + 587 * G + 114 * B;
-        if (n % 1000 != 500) continue;
-        ++Halves;
-        const int Even = (n / 1000) % 2 == 0 ? n / 1000 : n / 1000 + 1;
-        ASSERT_EQ(M().ColorDensity(uint8_t(R), uint8_t(G), uint8_t(B)), Even) << R << " " << G << " " << B;
+        Halves += n % 1000 == 500;
+        ASSERT_EQ(M().ColorDensity(uint8_t(R), uint8_t(G), uint8_t(B)), Round(n / 1000.0L)) << R << " " << G << " " << B;
       }
   EXPECT_GT(Halves, 0);
 
