@@ -11,6 +11,7 @@
 #include "Math2dLib/M2dUnitSwitch.h"
 #include "Math2dLib/M2dVectorFit.h"
 #include "RastLib/RastGVariable.h"
+#include "RastLib/RastManage.h"
 #include "RastLib/RastQuery.h"
 #include "RastLib/RastShapePaint.h"
 #include "RastLib/RastTypeDefine.h"
@@ -42,6 +43,7 @@ TModuleStartupRow Rows[] = {
     {u"M2dEdit", StartM2dEdit, StopM2dEdit},                             // 18
     {u"M2dShapeDecode", StartM2dShapeDecode, StopM2dShapeDecode},        // 19
     {u"RastShapePaint", StartRastShapePaint, StopRastShapePaint},  // 20
+    {u"RastManage", StartRastManage, StopRastManage},              // 27
     {u"RastQuery", StartRastQuery, StopRastQuery},                 // 28
     {u"M2dManage", StartM2dManage, StopM2dManage},                 // 31
     {u"M2dQuery", StartM2dQuery, StopM2dQuery},                    // 32

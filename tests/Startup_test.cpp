@@ -27,6 +27,7 @@ TEST(Startup, TheRowsRunInTheModulesOrder) {
       "M2dEdit",
       "M2dShapeDecode",
       "RastShapePaint",
+      "RastManage",
       "RastQuery",
       "M2dManage",
       "M2dQuery",
