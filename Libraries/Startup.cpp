@@ -12,6 +12,7 @@
 #include "RastLib/RastQuery.h"
 #include "RastLib/RastShapePaint.h"
 #include "RastLib/RastTypeDefine.h"
+#include "RastLib/RastViewControl.h"
 #include "UtilityLib/MscUtility.h"
 #include "UtilityLib/MsgVocabulary.h"
 #include "UtilityLib/StringManage.h"
@@ -35,6 +36,7 @@ TModuleStartupRow Rows[] = {
     {u"StringManage", StringManageStart, StringManageStop},        // 10
     {u"M2dStepRepeat", StartM2dStepRepeat, StopM2dStepRepeat},     // 12
     {u"M2dUnitSwitch", StartM2dUnitSwitch, StopM2dUnitSwitch},     // 13
+    {u"RastViewControl", StartRastViewControl, StopRastViewControl},  // 14
     {u"M2dPolygonManage", StartM2dPolygonManage, StopM2dPolygonManage},  // 17
     {u"M2dShapeDecode", StartM2dShapeDecode, StopM2dShapeDecode},        // 19
     {u"RastShapePaint", StartRastShapePaint, StopRastShapePaint},  // 20
