@@ -73,6 +73,12 @@ Ext ScaleOf(const TRastView& V) {
 
 bool UsableScale(float S) { return std::isfinite(S) && S > 0; }
 
+// A product of scales as a float: beyond the float range it stays at the largest float.
+float ToFloat(Ext V) {
+  constexpr Ext Max = std::numeric_limits<float>::max();
+  return std::isnan(V) ? float(V) : float(std::clamp(V, -Max, Max));
+}
+
 // A transform scale as the conversions use it: 0 counts as 1.
 Ext ImgScale(float S) { return IsZero(S) ? 1.0L : Ext(S); }
 
@@ -386,11 +392,12 @@ void TRastViewControler::ViewLimit(TRastView& aView, int32_t aMinX, int32_t aMin
 namespace {
 
 // Zooms by Factor: the zone the canvas would show at the new scale, refitted. False (nothing
-// changed) when that zone leaves the 32-bit range.
+// changed) for a narrow zone, a record without a canvas, or a zone that would leave the 32-bit
+// range.
 bool Zoom(const TRastViewControler& C, TRastView& V, float Factor) {
-  if (V.ZW < MinZoomZone || V.ZH < MinZoomZone) return false;
+  if (V.ZW < MinZoomZone || V.ZH < MinZoomZone || V.ZCnvW < 1 || V.ZCnvH < 1) return false;
   TRastView Z = V;
-  Z.ScaleCanvasDivReal = float(ScaleOf(V) * Factor);
+  Z.ScaleCanvasDivReal = ToFloat(ScaleOf(V) * Factor);
   const Ext S = ScaleOf(Z);
   const Ext X1 = (0 - Ext(Z.ZCnvCX)) / S + Z.ZCX, X2 = (Ext(Z.ZCnvW) - 1 - Z.ZCnvCX) / S + Z.ZCX;
   const Ext Y1 = (0 - Ext(Z.ZCnvCY)) / S + Z.ZCY, Y2 = (Ext(Z.ZCnvH) - 1 - Z.ZCnvCY) / S + Z.ZCY;
@@ -690,7 +697,7 @@ bool TRastViewControler::Merge_TRastView_TImageTransForm0(const TImageTransform&
   ViewAt(aMerged, rl);
   const Ext e = ImgScale(T.ImgScaleX);
   rl = {Rnd(rl.X / e), Rnd(rl.Y / e)};
-  RefreshView4(aMerged, float(e * ScaleOf(aView)));
+  RefreshView4(aMerged, ToFloat(e * ScaleOf(aView)));
   if (!IsZero(aView.ViewDegree)) rl = Rounded(Turn(0, 0, rl.X, rl.Y, aView.ViewDegree));
   ViewAt(aMerged, rl);
 
@@ -698,7 +705,7 @@ bool TRastViewControler::Merge_TRastView_TImageTransForm0(const TImageTransform&
   // turned view (whose turns then combine as a difference, not a sum).
   const bool TurnsOrMirrors = !IsZero(T.ImgZRotateDegree) || bool(T.ImgMirrorX);
   const bool Exact = e > 0 && M2dQueryer->IsEqual_Float(ImgScale(T.ImgScaleX), ImgScale(T.ImgScaleY)) &&
-                     UsableScale(float(e * ScaleOf(aView))) &&
+                     UsableScale(ToFloat(e * ScaleOf(aView))) &&
                      (!TurnsOrMirrors || (T.ImgRotMrCX == 0 && T.ImgRotMrCY == 0)) &&
                      !(T.ImgMirrorX && !IsZero(aView.ViewDegree));
   return Exact;
@@ -726,7 +733,7 @@ void TRastViewControler::Add_TRastView(TList* aViewList, const TRastView& aView,
                                        const int32_t* pLimitCount) const {
   if (!aViewList) return;
   int32_t Id = -1;
-  if (Exists_TRastView(aViewList, aView, Id) && blDeleteExistOld) Del_TRastView(aViewList, Id);
+  if (blDeleteExistOld && Exists_TRastView(aViewList, aView, Id)) Del_TRastView(aViewList, Id);
   aViewList->Add(new TRastView(aView));
   if (pLimitCount) {
     const int32_t Limit = std::max(*pLimitCount, 0);

@@ -121,6 +121,13 @@ std::vector<TRastView> SampleViews(const TRastViewControler& C) {
   Views.push_back(V);
   C.RefreshView1(V, IntMin, IntMin, IntMax, IntMax, IntMin, IntMin, IntMax, IntMax);
   Views.push_back(V);
+  // The float's extremes: the smallest scale above 0 and the largest finite values.
+  V.ScaleCanvasDivReal = std::numeric_limits<float>::denorm_min();
+  V.ViewDegree = -std::numeric_limits<float>::max();
+  Views.push_back(V);
+  V.ScaleCanvasDivReal = std::numeric_limits<float>::max();
+  V.ViewDegree = -0.0f;
+  Views.push_back(V);
   return Views;
 }
 

@@ -1,7 +1,10 @@
 // The view-history reader: any bytes are read without harm, every view it keeps is usable, and a
 // usable view written and read back is the same view, whether the process's decimal separator is
 // "." or "," and, where the machine has one, in a locale whose decimal separator is a comma.
+// The bytes also make a view and a transform record of any content, which go through the
+// conversions, zooms and the merge: results saturate, nothing divides by zero or overflows.
 #include "RastLib/RastViewControl.h"
+#include "Runtime/Classes.h"
 #include "Runtime/SysFormat.h"
 #include "Startup.h"
 
@@ -27,6 +30,10 @@ bool SameView(const TRastView& a, const TRastView& b) {
          a.ZWH == b.ZWH && a.ZCXY == b.ZCXY && a.ZCnvMinMax == b.ZCnvMinMax && a.ZCnvWH == b.ZCnvWH &&
          a.ZCnvCXY == b.ZCnvCXY;
 }
+
+// Keeps a result from being optimised away.
+volatile uint32_t Sink = 0;
+void Use(int32_t V) { Sink = Sink ^ uint32_t(V); }
 
 void Order(int32_t& Min, int32_t& Max) {
   if (Min > Max) std::swap(Min, Max);
@@ -79,6 +86,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   std::vector<TRastView> Back;
   const auto Again = detail::ReadViewHistoryText(detail::ViewHistoryLine(V) + "\r\n", Back);
   if (Again.Views != 1 || Again.BadLines != 0 || !SameView(Back[0], V)) std::abort();
+
+  // The record as it came, with a transform of any content, through the operations.
+  TRastView Raw{};
+  std::memcpy(&Raw, Data, std::min(Size, sizeof Raw));
+  TImageTransform T{};
+  if (Size > sizeof Raw) std::memcpy(&T, Data + sizeof Raw, std::min(Size - sizeof Raw, sizeof T));
+  const TRastViewControler& C = *RastViewControler;
+  const TRect R{-7, 1000000, 2147483647, -2147483647 - 1};
+  Use(C.CanvasToRealXY(Raw, 17, -3).X), Use(C.RealToCanvasXY(Raw, R.Right, R.Bottom).Y);
+  Use(C.CanvasToImageXY(Raw, &T, 5, 5).X), Use(C.ImageToCanvasXY(Raw, &T, R.Left, R.Top).Y);
+  Use(C.CanvasToRealMinMax(Raw, R).Top), Use(C.RealToCanvasMinMax(Raw, R).Left);
+  Use(C.ImageToCanvasMinMax(Raw, &T, R).Right), Use(C.CanvasToImageMinMax(Raw, &T, R).Bottom);
+  Use(C.ImageToRealMinMax(&T, R).Left), Use(C.RealToImageMinMax(&T, R).Top);
+  Use(C.CanvasToImageDXY(Raw, &T, R.Right, R.Bottom).X), Use(C.CanvasToRealDXY(Raw, R.Bottom, 3).X);
+  Use(C.RealToCanvasSize(Raw, R.Right)), Use(C.CanvasToRealSize(Raw, R.Bottom));
+  TRastView W = Raw;
+  C.ViewZoomIn(W);
+  W = Raw;
+  C.ViewZoomOut(W);
+  C.ViewLeft(W, double(Raw.ViewDegree));
+  C.RefreshView4(W, Raw.ScaleCanvasDivReal);
+  C.RefreshView6(W, Raw);
+  C.RefreshView1_FloatIn(W, Raw.ViewDegree, T.ImgScaleX, T.ImgZRotateDegree, Raw.ScaleCanvasDivReal, R.Left,
+                         R.Top, R.Right, R.Bottom);
+  TRastView M;
+  C.Merge_TRastView_TImageTransForm0(T, Raw, M);
+  int32_t Id = int32_t(Size % 3);  // the history's limit
+  TList L;
+  C.Add_TRastView(&L, Raw, true, &Id);
+  C.Exists_TRastView(&L, W, Id);
+  C.Clear_TRastViewList(&L);
 
   FormatSettings.DecimalSeparator = u'.';
   std::setlocale(LC_ALL, "C");
