@@ -15,6 +15,7 @@
 #include "RastLib/RastQuery.h"
 #include "RastLib/RastShapePaint.h"
 #include "RastLib/RastTypeDefine.h"
+#include "RastLib/RastViewControl.h"
 #include "UtilityLib/MscUtility.h"
 #include "UtilityLib/MsgVocabulary.h"
 #include "UtilityLib/StringManage.h"
@@ -38,6 +39,7 @@ TModuleStartupRow Rows[] = {
     {u"StringManage", StringManageStart, StringManageStop},        // 10
     {u"M2dStepRepeat", StartM2dStepRepeat, StopM2dStepRepeat},     // 12
     {u"M2dUnitSwitch", StartM2dUnitSwitch, StopM2dUnitSwitch},     // 13
+    {u"RastViewControl", StartRastViewControl, StopRastViewControl},  // 14
     {u"M2dVectorFit", StartM2dVectorFit, StopM2dVectorFit},              // 16
     {u"M2dPolygonManage", StartM2dPolygonManage, StopM2dPolygonManage},  // 17
     {u"M2dEdit", StartM2dEdit, StopM2dEdit},                             // 18

@@ -22,6 +22,7 @@ TEST(Startup, TheRowsRunInTheModulesOrder) {
       "StringManage",
       "M2dStepRepeat",
       "M2dUnitSwitch",
+      "RastViewControl",
       "M2dVectorFit",
       "M2dPolygonManage",
       "M2dEdit",

@@ -1,19 +1,16 @@
 // The raster manager's palettes and colour tables, and the palette text file.
 #include "RastLib/RastManage.h"
 
+#include "Platform/FileOps.h"
 #include "Platform/FileSystem.h"
 #include "Runtime/SysExcept.h"
 #include "Runtime/SysString.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
-#include <system_error>
 
 namespace {
 
@@ -266,20 +263,6 @@ std::filesystem::path PathOf(const String& FileName) { return std::filesystem::p
   throw EInOutError(String(What) + u" " + FileName);
 }
 
-// A name beside Target that no file has yet.
-std::filesystem::path TemporaryBeside(const std::filesystem::path& Target) {
-  static std::atomic<uint64_t> Counter{0};
-  std::mt19937_64 Rng(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                      (Counter.fetch_add(1) * 0x9E3779B97F4A7C15ull));
-  for (int Attempt = 0; Attempt < 64; ++Attempt) {
-    std::filesystem::path Candidate = Target;
-    Candidate += ".qkpal-" + std::to_string(Rng() & 0xFFFFFFFFFFull);
-    std::error_code Ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(Candidate, Ec))) return Candidate;
-  }
-  return {};
-}
-
 }  // namespace
 
 bool ReadPaletteText(std::string_view Text, TMaxLogPalette& aPalette) {
@@ -290,23 +273,10 @@ bool ReadPaletteText(std::string_view Text, TMaxLogPalette& aPalette) {
 }
 
 LongBool TRastManager::SavePaletteFile(const String& fn, const TMaxLogPalette& aPalette) const {
-  const std::filesystem::path Target = PathOf(fn);
-  const std::filesystem::path Temp = TemporaryBeside(Target);
-  if (Temp.empty()) RaiseFileError(u"Cannot create a temporary file beside", fn);
+  // Written beside the target and renamed over it: a failed save leaves the old file as it was.
   const AnsiString Text = PaletteFileText(aPalette);
-  bool Written;
-  {
-    std::ofstream Out(Temp, std::ios::binary | std::ios::trunc);
-    Written = bool(Out);
-    if (Written) Written = bool(Out.write(Text.data(), std::streamsize(Text.size())));
-    if (Written) Written = bool(Out.flush());
-  }
-  std::error_code Ec;
-  if (Written) std::filesystem::rename(Temp, Target, Ec);
-  if (!Written || Ec) {
-    std::filesystem::remove(Temp, Ec);
+  if (!WriteFileReplacing(fn, std::string_view(Text.data(), Text.size())))
     RaiseFileError(u"Cannot write the palette file", fn);
-  }
   return true;
 }
 
