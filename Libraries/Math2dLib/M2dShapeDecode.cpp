@@ -55,10 +55,10 @@ void TM2dShapeDecoder::SetMinCircleSegmentHeightMil(double aValue) {
 
 double TM2dShapeDecoder::AngularStep(double aRad, const double* pDTheta, double aMinStep) {
   const double h = M2dCircleSegmentHeight;
-  const int32_t N = std::max(FMinCircleSegmentCount, int32_t(1));
+  const int32_t N = FMinCircleSegmentCount > 0 ? FMinCircleSegmentCount : 3;
   const double MinCount = TwoPi / N;
   double dTheta;
-  if (pDTheta) {
+  if (pDTheta && *pDTheta > 0) {  // a step of 0, below 0 or NaN would never advance: the chord rule instead
     dTheta = std::min(*pDTheta, MinCount);
   } else if (aRad > h) {
     FArcHalfSegMinMil = std::sqrt(h * (aRad - h));
@@ -138,6 +138,7 @@ void TM2dShapeDecoder::ArcCore(const TFPoint& C, const TFPoint& S, const TFPoint
     return;
   }
   if (aRoom < 2) return;
+  const std::size_t Base = Out.size();
   const double h = M2dCircleSegmentHeight;
   const TFPoint U = M2dManager->VectorSub(S, C), V = M2dManager->VectorSub(E, C);
   if (h > M2dQueryer->Distance(S, E) && M2dManager->VectorsAngle_Degree_ByOrient(U, V, aOrient) < 180) {
@@ -159,7 +160,7 @@ void TM2dShapeDecoder::ArcCore(const TFPoint& C, const TFPoint& S, const TFPoint
     Step = -dTheta;
   }
   const int64_t KMax = int64_t(std::ceil(std::fabs(Sweep) / dTheta)) + 1;
-  for (int64_t k = 0; k <= KMax && int32_t(Out.size()) < aRoom - 1; ++k) {
+  for (int64_t k = 0; k <= KMax && int32_t(Out.size() - Base) < aRoom - 1; ++k) {
     const double a = double(k) * Step;
     if (!(std::fabs(a) < std::fabs(Sweep))) break;
     const TFPoint P = M2dManager->RotateXY_Radian(C, S, a);
@@ -194,6 +195,18 @@ void TM2dShapeDecoder::ArcToPolyLine_TFPointList(const TFPoint& arcCenter, const
   TDynFPoints Pts;
   ArcCore(arcCenter, arcStart, arcEnd, arcOrient, pArcSegLength, 1e-7, nullptr, M2dTempFPointCount, Pts);
   PutPoints(Pts, aPtLst);
+}
+
+int32_t TM2dShapeDecoder::Room(const TFPoint* aPolygon, int32_t startID, int32_t aCapacity) {
+  if (!aPolygon || startID < 0 || startID >= aCapacity) return 0;
+  return aCapacity - startID;
+}
+
+void TM2dShapeDecoder::Emit(const TDynFPoints& Pts, TFPoint* aPolygon, int32_t startID, int32_t aRoom,
+                            int32_t& aPointNum) {
+  aPointNum = 0;
+  if (!aPolygon || startID < 0 || aRoom <= 0 || Pts.size() > std::size_t(aRoom)) return;
+  PutPoints(Pts, aPolygon, startID, aPointNum);
 }
 
 // ---------------------------------------------------------------------------------------------
