@@ -186,6 +186,21 @@ public:
   // x becomes 2*aCX - x over startPtID..endPtID; nothing for an empty range or an end index
   // beyond the scratch size.
   void MirrorXPolygon(TFPoint* aPolygon, int32_t startPtID, int32_t endPtID, double aCX) const;
+  // ---- merging --------------------------------------------------------------------------------
+
+  // Makes one outline of an outer polygon and a hole. tarPolygon is cleared first; false when
+  // either polygon is empty or neither contains the other's first vertex. Both caller polygons are
+  // oriented counter-clockwise, re-sequenced from their top-left vertex and closed, in place; the
+  // one containing the other's first vertex (the inner polygon's tried first) is the outer one.
+  // The bridge (consecutive repeated vertices skipped) follows FPolygonMergeType:
+  //   mgHorizon: from the hole's top-left vertex V leftwards to the nearest outer edge, at B; the
+  //     outline runs outer 0..k, B, V, the hole backwards (clockwise), V and B both moved down by
+  //     FPolygonMergeGap, then the rest of the outer polygon;
+  //   mgNear: between the nearest pair of hole vertex V and outer edge point T; the way back runs
+  //     FPolygonMergeGap / 2 to the right of T -> V.
+  // tarPolygon may be one of the two polygons; it then keeps its re-sequenced points on failure.
+  bool MergeOutInnPolygon(TDynFPoints& OutPolygon, TDynFPoints& InnPolygon, TDynFPoints& tarPolygon) const;
+
   // Graham scan: the array becomes its convex hull, counter-clockwise, ending with the pivot (the
   // lowest point, the rightmost among equals), not closed; collinear points are dropped. Exactly
   // three distinct points come back as they are; fewer give false.
