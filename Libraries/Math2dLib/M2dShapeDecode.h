@@ -191,6 +191,52 @@ public:
                                  double aRotDeg, TFPoint* aPolygon, int32_t& aPointNum, TDynIntegers& PolygonStartIDs,
                                  int32_t startID = 0, int32_t aCapacity = M2dTempFPointCount);
 
+  // Donuts: an outer outline and its hole merged into one outline by
+  // M2dPolygonManager->MergeOutInnPolygon (its bridge type and gap apply), counter-clockwise with
+  // the hole clockwise, beginning at the outer outline's top-left vertex. A line width equal to
+  // the half size leaves no hole: the outer outline alone. Unrotated unless aRotDeg is taken.
+  // The rectangle with the frame aLineW (0 < aLineW <= both half sizes).
+  void RectDonutToPolygon(double aCX, double aCY, double OutHalfW, double OutHalfH, double aLineW, double aRotDeg,
+                          TFPoint* aPolygon, int32_t& aPointNum, int32_t startID = 0,
+                          int32_t aCapacity = M2dTempFPointCount);
+  // The square of half size OutR with the square hole of half size InnR (0 <= InnR < OutR).
+  void SqrDonutToPolygon(double aCX, double aCY, double InnR, double OutR, double aRotDeg, TFPoint* aPolygon,
+                         int32_t& aPointNum, int32_t startID = 0, int32_t aCapacity = M2dTempFPointCount);
+  // The rectangle donut with the corners in aCorners rounded by CornerRad on the outside and by
+  // CornerRad - aLineW on the inside (square inside where that is not above 0).
+  void RndRectDonutToPolygon(double aCX, double aCY, double OutHalfW, double OutHalfH, double CornerRad,
+                             double aLineW, double aRotDeg, TFPoint* aPolygon, int32_t& aPointNum,
+                             TCorners aCorners = AllCorners, int32_t startID = 0,
+                             int32_t aCapacity = M2dTempFPointCount);
+  // The square form of the rounded rectangle donut, from index 0.
+  void RndSqrDonutToPolygon(double aCX, double aCY, double OutHalfW, double InnHalfW, double CornerRad,
+                            double aRotDeg, TFPoint* aPolygon, int32_t& aPointNum, TCorners aCorners = AllCorners,
+                            int32_t aCapacity = M2dTempFPointCount);
+  // The square of half size OutHalfW with a round hole of radius InnRad (0 < InnRad < OutHalfW),
+  // turned by aRotDeg, from index 0.
+  void SqrRndDonutToPolygon(double aCX, double aCY, double OutHalfW, double InnRad, double aRotDeg, TFPoint* aPolygon,
+                            int32_t& aPointNum, int32_t aCapacity = M2dTempFPointCount);
+  // The ring between the circles of radius InnR and OutR (0 < InnR < OutR), from index 0.
+  void CircleDonutToPolygon(double aCX, double aCY, double InnR, double OutR, TFPoint* aPolygon, int32_t& aPointNum,
+                            int32_t aCapacity = M2dTempFPointCount);
+  // The oval or the ellipse of radii aRadX, aRadY with the same shape aLineW smaller as its hole
+  // (0 < aLineW <= both radii), from index 0.
+  void OvalDonutToPolygon(double aCX, double aCY, double aRadX, double aRadY, double aLineW, TFPoint* aPolygon,
+                          int32_t& aPointNum, int32_t aCapacity = M2dTempFPointCount);
+  void EllipseDonutToPolygon(double aCX, double aCY, double aRadX, double aRadY, double aLineW, TFPoint* aPolygon,
+                             int32_t& aPointNum, int32_t aCapacity = M2dTempFPointCount);
+
+  // A moire target from index 0: aMorRingNum rings from the outer diameter inwards, each
+  // aMorRingThickness wide and aMorRingGap apart (a ring with no room for its hole is a disc),
+  // then the horizontal and the vertical crosshair bar, turned by aRotDeg (the rings are not),
+  // with square-extended, square-flat or round ends. PolygonStartIDs gets aMorRingNum + 2 first
+  // indexes. Rings that do not fit within the diameter, or bars of no length or width, give
+  // nothing.
+  void MoireToPolygon(const TFPoint& aMorCXY, double aMorOutDiaW, double aMorRingThickness, double aMorRingGap,
+                      uint8_t aMorRingNum, double aMorCrossHairThickness, double aMorCrossHairLength,
+                      TLineEndType aMorCrossHairEndType, double aRotDeg, TFPoint* aPolygon, int32_t& aPointNum,
+                      TDynIntegers& PolygonStartIDs, int32_t aCapacity = M2dTempFPointCount);
+
   // A round-ended stroke along a point chain is not built yet: aPointNum = 0, nothing written.
   void RndPolyLineToPolygon(PVecPoint aPointHead, PVecPoint aPointTail, double lineW, double aRotDeg,
                             TFPoint* aPolygon, int32_t& aPointNum);
@@ -217,12 +263,21 @@ private:
   void SqrRectCore(double aCX, double aCY, double aRadX, double aRadY, TDynFPoints& Out);
   void RndRectCore(double aCX, double aCY, double aRadX, double aRadY, double aCornerRad, const double* pDTheta,
                    TCorners aCorners, int32_t aRoom, TDynFPoints& Out);
+  void OvalCore(double aCX, double aCY, double aRadX, double aRadY, double aRotDeg, int32_t aRoom, TDynFPoints& Out);
+  void EllipseCore(double aCX, double aCY, double aRadX, double aRadY, double aRotDeg, int32_t aRoom,
+                   TDynFPoints& Out);
   void SqrLineCore(double sX, double sY, double eX, double eY, double lineW, bool aExtend, TDynFPoints& Out);
   void RndLineCore(double sX, double sY, double eX, double eY, double lineW, const double* pDTheta, int32_t aRoom,
                    TDynFPoints& Out);
   void ArcStrokeCore(bool aRound, const TFPoint& C, const TFPoint& S, const TFPoint& E, TRotateOrient aOrient,
                      double lineW, const TFPoint* pStartVec, const TFPoint* pEndVec, double* pArcSegLength,
                      const TFPoint* pBefore, int32_t aRoom, TDynFPoints& Out);
+  // Outer with the hole Inner (both changed) appended to Out as one outline; Outer alone when
+  // Inner is empty. False when the merge fails.
+  static bool MergeHole(TDynFPoints& Outer, TDynFPoints& Inner, TDynFPoints& Out);
+  // The unrotated rectangle donuts (rounded when CornerRad is not 0) into Out.
+  void RectDonutCore(double aCX, double aCY, double OutHalfW, double OutHalfH, double CornerRad, double aLineW,
+                     TCorners aCorners, int32_t aRoom, TDynFPoints& Out);
   void ThermalCore(bool aRound, double aCX, double aCY, double InnDia, double OutDia, double GapW, int32_t SpokeNum,
                    double aRotDeg, TFPoint* aPolygon, int32_t& aPointNum, TDynIntegers& PolygonStartIDs,
                    int32_t startID, int32_t aCapacity);

@@ -377,16 +377,14 @@ void TM2dShapeDecoder::DiamondToPolygon(double aCX, double aCY, double aRadX, do
 // ---------------------------------------------------------------------------------------------
 // Ovals and ellipses
 
-void TM2dShapeDecoder::OvalToPolygon(double aCX, double aCY, double aRadX, double aRadY, double aRotDeg,
-                                     TFPoint* aPolygon, int32_t& aPointNum, int32_t startID, int32_t aCapacity) {
-  aPointNum = 0;
-  const int32_t Room = this->Room(aPolygon, startID, aCapacity);
-  if (Room == 0 || !AllFinite({aCX, aCY, aRadX, aRadY, aRotDeg}) || !(aRadX > 0 && aRadY > 0)) return;
+void TM2dShapeDecoder::OvalCore(double aCX, double aCY, double aRadX, double aRadY, double aRotDeg, int32_t aRoom,
+                                TDynFPoints& Out) {
+  if (!AllFinite({aCX, aCY, aRadX, aRadY, aRotDeg}) || !(aRadX > 0 && aRadY > 0)) return;
   double RotDeg = aRotDeg;
   if (aRadY > aRadX) RotDeg = std::fmod(RotDeg + 90, 360.0);  // any size of angle, in one step
   const double r = std::min(aRadX, aRadY), L = std::max(aRadX, aRadY);
   // The right cap's quarter run, at most QMax points, so that the four of them fit the room.
-  const int32_t QMax = Room / 4;
+  const int32_t QMax = aRoom / 4;
   if (QMax < 4) return;
   const double dTheta = AngularStep(r, nullptr, HalfPi / (QMax - 3));
   if (dTheta <= 0) return;
@@ -402,26 +400,33 @@ void TM2dShapeDecoder::OvalToPolygon(double aCX, double aCY, double aRadX, doubl
     AddDistinct(Q, P);
     if (!(P.X >= xc && P.Y >= aCY)) break;
   }
+  const std::size_t Base = Out.size();
+  MirrorQuadrants(Q, aCX, aCY, Out);
+  Turn(Out, Base, aCX, aCY, RotDeg);
+}
+
+void TM2dShapeDecoder::OvalToPolygon(double aCX, double aCY, double aRadX, double aRadY, double aRotDeg,
+                                     TFPoint* aPolygon, int32_t& aPointNum, int32_t startID, int32_t aCapacity) {
+  aPointNum = 0;
+  const int32_t Room = this->Room(aPolygon, startID, aCapacity);
+  if (Room == 0) return;
   TDynFPoints Pts;
-  MirrorQuadrants(Q, aCX, aCY, Pts);
-  Turn(Pts, 0, aCX, aCY, RotDeg);
+  OvalCore(aCX, aCY, aRadX, aRadY, aRotDeg, Room, Pts);
   Emit(Pts, aPolygon, startID, Room, aPointNum);
 }
 
-void TM2dShapeDecoder::EllipseToPolygon(double aCX, double aCY, double aRadX, double aRadY, double aRotDeg,
-                                        TFPoint* aPolygon, int32_t& aPointNum, int32_t startID, int32_t aCapacity) {
-  aPointNum = 0;
-  const int32_t Room = this->Room(aPolygon, startID, aCapacity);
-  if (Room == 0 || !AllFinite({aCX, aCY, aRadX, aRadY, aRotDeg})) return;
+void TM2dShapeDecoder::EllipseCore(double aCX, double aCY, double aRadX, double aRadY, double aRotDeg, int32_t aRoom,
+                                   TDynFPoints& Out) {
+  if (!AllFinite({aCX, aCY, aRadX, aRadY, aRotDeg})) return;
   if (M2dQueryer->IsEqual_Float(aRadX, aRadY)) {
-    CircleToPolygon(aCX, aCY, aRadX, aPolygon, aPointNum, startID, nullptr, oCCW, aCapacity);
+    CircleCore(aCX, aCY, aRadX, nullptr, oCCW, aRoom, Out);
     return;
   }
   if (IsZero(aRadX) || IsZero(aRadY) || aRadX < 0 || aRadY < 0) return;
   // Built with the larger radius a along x and turned back by a further -90 degrees otherwise.
   double a = aRadX, b = aRadY, Extra = 0;
   if (b > a) std::swap(a, b), Extra = -90;
-  const int32_t QMax = Room / 4;
+  const int32_t QMax = aRoom / 4;
   if (QMax < 5) return;
   // The k-th step grows y by k * dy, so the points crowd towards the long axis's ends. At most
   // M = QMax - 3 points come before the top: with dy * M * (M - 1) / 2 >= b the run ends by then.
@@ -435,9 +440,18 @@ void TM2dShapeDecoder::EllipseToPolygon(double aCX, double aCY, double aRadX, do
     t += double(k) * dy;  // on every step, whether the point was new or not
   }
   Q.push_back({aCX, aCY + b});
+  const std::size_t Base = Out.size();
+  MirrorQuadrants(Q, aCX, aCY, Out);
+  Turn(Out, Base, aCX, aCY, aRotDeg + Extra);
+}
+
+void TM2dShapeDecoder::EllipseToPolygon(double aCX, double aCY, double aRadX, double aRadY, double aRotDeg,
+                                        TFPoint* aPolygon, int32_t& aPointNum, int32_t startID, int32_t aCapacity) {
+  aPointNum = 0;
+  const int32_t Room = this->Room(aPolygon, startID, aCapacity);
+  if (Room == 0) return;
   TDynFPoints Pts;
-  MirrorQuadrants(Q, aCX, aCY, Pts);
-  Turn(Pts, 0, aCX, aCY, aRotDeg + Extra);
+  EllipseCore(aCX, aCY, aRadX, aRadY, aRotDeg, Room, Pts);
   Emit(Pts, aPolygon, startID, Room, aPointNum);
 }
 
