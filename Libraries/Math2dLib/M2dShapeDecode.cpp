@@ -80,7 +80,7 @@ void TM2dShapeDecoder::CircleCore(double aCX, double aCY, double aRad, const TFP
   // step is widened to keep the whole quadrant within that.
   const int32_t QMax = aRoom / 4;
   if (QMax < 2) return;
-  const double dTheta = AngularStep(aRad, nullptr, (Pi / 2) / (QMax - 1));
+  const double dTheta = AngularStep(aRad, nullptr, (Pi / 2) / QMax);
   if (dTheta <= 0) return;
   TDynFPoints Q;
   Q.push_back({aCX + aRad, aCY});
@@ -146,19 +146,14 @@ void TM2dShapeDecoder::ArcCore(const TFPoint& C, const TFPoint& S, const TFPoint
     Out.push_back(E);
     return;
   }
-  // At most aRoom - 1 turned points and the end: the step is widened to keep within that.
-  const double dTheta = AngularStep(R, nullptr, aRoom > 2 ? TwoPi / (aRoom - 2) : TwoPi);
-  if (pArcSegLength) *pArcSegLength = R > h ? std::sqrt(h * (R - h)) : 0;
-  if (dTheta <= 0) return;
   double Sweep = M2dManager->VectorsAngle_Radian_ByOrient(U, V, aOrient);
   if (Sweep == 0) Sweep = TwoPi;
-  double Step;
-  if (aOrient == oCCW) {
-    if (Sweep < 0) Sweep += TwoPi;
-    Step = dTheta;
-  } else {
-    Step = -dTheta;
-  }
+  if (aOrient == oCCW && Sweep < 0) Sweep += TwoPi;
+  // At most aRoom - 1 turned points and the end: the step is widened to keep within that.
+  const double dTheta = AngularStep(R, nullptr, std::fabs(Sweep) / (aRoom - 1));
+  if (pArcSegLength) *pArcSegLength = R > h ? std::sqrt(h * (R - h)) : 0;
+  if (dTheta <= 0) return;
+  const double Step = aOrient == oCCW ? dTheta : -dTheta;
   const int64_t KMax = int64_t(std::ceil(std::fabs(Sweep) / dTheta)) + 1;
   for (int64_t k = 0; k <= KMax && int32_t(Out.size() - Base) < aRoom - 1; ++k) {
     const double a = double(k) * Step;
@@ -207,6 +202,17 @@ void TM2dShapeDecoder::Emit(const TDynFPoints& Pts, TFPoint* aPolygon, int32_t s
   aPointNum = 0;
   if (!aPolygon || startID < 0 || aRoom <= 0 || Pts.size() > std::size_t(aRoom)) return;
   PutPoints(Pts, aPolygon, startID, aPointNum);
+}
+
+void TM2dShapeDecoder::BuildFitting(int32_t aRoom, int32_t aShare,
+                                    const std::function<void(int32_t, TDynFPoints&)>& Build, TDynFPoints& Out) {
+  TDynFPoints Pts;
+  Build(aRoom, Pts);
+  if (Pts.size() > std::size_t(std::max(aRoom, 0))) {
+    Pts.clear();
+    Build(std::max(aShare, 0), Pts);
+  }
+  Out.insert(Out.end(), Pts.begin(), Pts.end());
 }
 
 // ---------------------------------------------------------------------------------------------

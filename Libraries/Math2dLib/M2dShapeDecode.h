@@ -17,6 +17,7 @@
 #include "Runtime/OneInstance.h"
 
 #include <cstdint>
+#include <functional>
 
 class TAbstractM2dShapeDecoder : public TOneInstance<TAbstractM2dShapeDecoder> {
 protected:
@@ -259,6 +260,11 @@ private:
   static int32_t Room(const TFPoint* aPolygon, int32_t startID, int32_t aCapacity);
   // Pts into the caller's array from startID when they fit aRoom; aPointNum = the count written.
   static void Emit(const TDynFPoints& Pts, TFPoint* aPolygon, int32_t startID, int32_t aRoom, int32_t& aPointNum);
+  // Build(room for each part, points) once with the whole room for every part, so that an outline
+  // that fits keeps its natural step; and again with aShare for each part when the result does
+  // not fit aRoom. Appends the result to Out.
+  static void BuildFitting(int32_t aRoom, int32_t aShare, const std::function<void(int32_t, TDynFPoints&)>& Build,
+                           TDynFPoints& Out);
   // The unrotated pad and stroke outlines into Out (appended), at most aRoom points.
   void SqrRectCore(double aCX, double aCY, double aRadX, double aRadY, TDynFPoints& Out);
   void RndRectCore(double aCX, double aCY, double aRadX, double aRadY, double aCornerRad, const double* pDTheta,

@@ -47,19 +47,21 @@ void TM2dShapeDecoder::RectDonutCore(double aCX, double aCY, double OutHalfW, do
                                      double aLineW, TCorners aCorners, int32_t aRoom, TDynFPoints& Out) {
   if (!AllFinite({aCX, aCY, OutHalfW, OutHalfH, CornerRad, aLineW})) return;
   if (!(OutHalfW > 0 && OutHalfH > 0 && aLineW > 0 && aLineW <= std::min(OutHalfW, OutHalfH))) return;
-  const int32_t Part = PartRoom(aRoom);
   const double InnW = OutHalfW - aLineW, InnH = OutHalfH - aLineW;
-  TDynFPoints Outer, Inner;
-  if (IsZero(CornerRad)) {
-    SqrRectCore(aCX, aCY, OutHalfW, OutHalfH, Outer);
-    SqrRectCore(aCX, aCY, InnW, InnH, Inner);
-  } else {
-    RndRectCore(aCX, aCY, OutHalfW, OutHalfH, CornerRad, nullptr, aCorners, Part, Outer);
-    if (CornerRad - aLineW > 0) RndRectCore(aCX, aCY, InnW, InnH, CornerRad - aLineW, nullptr, aCorners, Part, Inner);
-    else SqrRectCore(aCX, aCY, InnW, InnH, Inner);
-  }
-  if (IsZero(InnW) || IsZero(InnH)) Inner.clear();
-  MergeHole(Outer, Inner, Out);
+  auto Build = [&](int32_t Part, TDynFPoints& Pts) {
+    TDynFPoints Outer, Inner;
+    if (IsZero(CornerRad)) {
+      SqrRectCore(aCX, aCY, OutHalfW, OutHalfH, Outer);
+      SqrRectCore(aCX, aCY, InnW, InnH, Inner);
+    } else {
+      RndRectCore(aCX, aCY, OutHalfW, OutHalfH, CornerRad, nullptr, aCorners, Part, Outer);
+      if (CornerRad - aLineW > 0) RndRectCore(aCX, aCY, InnW, InnH, CornerRad - aLineW, nullptr, aCorners, Part, Inner);
+      else SqrRectCore(aCX, aCY, InnW, InnH, Inner);
+    }
+    if (IsZero(InnW) || IsZero(InnH)) Inner.clear();
+    MergeHole(Outer, Inner, Pts);
+  };
+  BuildFitting(aRoom, PartRoom(aRoom), Build, Out);
 }
 
 void TM2dShapeDecoder::RectDonutToPolygon(double aCX, double aCY, double OutHalfW, double OutHalfH, double aLineW,
@@ -106,10 +108,13 @@ void TM2dShapeDecoder::SqrRndDonutToPolygon(double aCX, double aCY, double OutHa
   if (Room == 0 || !AllFinite({aCX, aCY, OutHalfW, InnRad, aRotDeg})) return;
   // The hole must lie within the square, or the merge would take the circle for the outside.
   if (!(OutHalfW > 0 && InnRad > 0 && InnRad < OutHalfW)) return;
-  TDynFPoints Outer, Inner, Pts;
-  SqrRectCore(aCX, aCY, OutHalfW, OutHalfW, Outer);
-  CircleCore(aCX, aCY, InnRad, nullptr, oCCW, PartRoom(Room), Inner);
-  if (!MergeHole(Outer, Inner, Pts)) return;
+  TDynFPoints Pts;
+  BuildFitting(Room, PartRoom(Room), [&](int32_t Part, TDynFPoints& Out) {
+    TDynFPoints Outer, Inner;
+    SqrRectCore(aCX, aCY, OutHalfW, OutHalfW, Outer);
+    CircleCore(aCX, aCY, InnRad, nullptr, oCCW, Part, Inner);
+    MergeHole(Outer, Inner, Out);
+  }, Pts);
   M2dPolygonManager->RotatePolygon_TDynFPoints(Pts, aCX, aCY, aRotDeg);
   Emit(Pts, aPolygon, 0, Room, aPointNum);
 }
@@ -122,10 +127,14 @@ void TM2dShapeDecoder::CircleDonutToPolygon(double aCX, double aCY, double InnR,
   aPointNum = 0;
   const int32_t Room = this->Room(aPolygon, 0, aCapacity);
   if (Room == 0 || !AllFinite({aCX, aCY, InnR, OutR}) || !(OutR > InnR && InnR > 0)) return;
-  TDynFPoints Outer, Inner, Pts;
-  CircleCore(aCX, aCY, OutR, nullptr, oCCW, PartRoom(Room), Outer);
-  CircleCore(aCX, aCY, InnR, nullptr, oCCW, PartRoom(Room), Inner);
-  if (MergeHole(Outer, Inner, Pts)) Emit(Pts, aPolygon, 0, Room, aPointNum);
+  TDynFPoints Pts;
+  BuildFitting(Room, PartRoom(Room), [&](int32_t Part, TDynFPoints& Out) {
+    TDynFPoints Outer, Inner;
+    CircleCore(aCX, aCY, OutR, nullptr, oCCW, Part, Outer);
+    CircleCore(aCX, aCY, InnR, nullptr, oCCW, Part, Inner);
+    MergeHole(Outer, Inner, Out);
+  }, Pts);
+  Emit(Pts, aPolygon, 0, Room, aPointNum);
 }
 
 void TM2dShapeDecoder::OvalDonutToPolygon(double aCX, double aCY, double aRadX, double aRadY, double aLineW,
@@ -134,10 +143,14 @@ void TM2dShapeDecoder::OvalDonutToPolygon(double aCX, double aCY, double aRadX, 
   const int32_t Room = this->Room(aPolygon, 0, aCapacity);
   if (Room == 0 || !AllFinite({aCX, aCY, aRadX, aRadY, aLineW})) return;
   if (!(aRadX > 0 && aRadY > 0 && aLineW > 0 && std::min(aRadX, aRadY) >= aLineW)) return;
-  TDynFPoints Outer, Inner, Pts;
-  OvalCore(aCX, aCY, aRadX, aRadY, 0, PartRoom(Room), Outer);
-  OvalCore(aCX, aCY, aRadX - aLineW, aRadY - aLineW, 0, PartRoom(Room), Inner);
-  if (MergeHole(Outer, Inner, Pts)) Emit(Pts, aPolygon, 0, Room, aPointNum);
+  TDynFPoints Pts;
+  BuildFitting(Room, PartRoom(Room), [&](int32_t Part, TDynFPoints& Out) {
+    TDynFPoints Outer, Inner;
+    OvalCore(aCX, aCY, aRadX, aRadY, 0, Part, Outer);
+    OvalCore(aCX, aCY, aRadX - aLineW, aRadY - aLineW, 0, Part, Inner);
+    MergeHole(Outer, Inner, Out);
+  }, Pts);
+  Emit(Pts, aPolygon, 0, Room, aPointNum);
 }
 
 void TM2dShapeDecoder::EllipseDonutToPolygon(double aCX, double aCY, double aRadX, double aRadY, double aLineW,
@@ -146,10 +159,14 @@ void TM2dShapeDecoder::EllipseDonutToPolygon(double aCX, double aCY, double aRad
   const int32_t Room = this->Room(aPolygon, 0, aCapacity);
   if (Room == 0 || !AllFinite({aCX, aCY, aRadX, aRadY, aLineW})) return;
   if (!(aRadX > 0 && aRadY > 0 && aLineW > 0 && std::min(aRadX, aRadY) >= aLineW)) return;
-  TDynFPoints Outer, Inner, Pts;
-  EllipseCore(aCX, aCY, aRadX, aRadY, 0, PartRoom(Room), Outer);
-  EllipseCore(aCX, aCY, aRadX - aLineW, aRadY - aLineW, 0, PartRoom(Room), Inner);
-  if (MergeHole(Outer, Inner, Pts)) Emit(Pts, aPolygon, 0, Room, aPointNum);
+  TDynFPoints Pts;
+  BuildFitting(Room, PartRoom(Room), [&](int32_t Part, TDynFPoints& Out) {
+    TDynFPoints Outer, Inner;
+    EllipseCore(aCX, aCY, aRadX, aRadY, 0, Part, Outer);
+    EllipseCore(aCX, aCY, aRadX - aLineW, aRadY - aLineW, 0, Part, Inner);
+    MergeHole(Outer, Inner, Out);
+  }, Pts);
+  Emit(Pts, aPolygon, 0, Room, aPointNum);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -170,30 +187,35 @@ void TM2dShapeDecoder::MoireToPolygon(const TFPoint& aMorCXY, double aMorOutDiaW
   const int32_t Rings = aMorRingNum;
   // Every ring keeps a radius above 0: the innermost one starts (Rings - 1) pitches inside.
   if (Rings > 0 && !(Thick > 0 && Gap >= 0 && aMorOutDiaW / 2 - (Rings - 1) * (Thick + Gap) > 0)) return;
-  const int32_t PieceRoom = Room / (Rings + 2);
-  TDynFPoints Pts;
   TDynIntegers IDs;
-  double r = aMorOutDiaW / 2;
-  for (int32_t i = 0; i < Rings; ++i, r -= Thick + Gap) {
-    IDs.push_back(int32_t(Pts.size()));
-    TDynFPoints Outer, Inner;
-    CircleCore(cx, cy, r, nullptr, oCCW, PartRoom(PieceRoom), Outer);
-    if (r - Thick > 0 && !IsZero(r - Thick))  // else the innermost ring is a disc
-      CircleCore(cx, cy, r - Thick, nullptr, oCCW, PartRoom(PieceRoom), Inner);
-    if (!MergeHole(Outer, Inner, Pts)) return;
-  }
-  const double Half = aMorCrossHairLength / 2;
-  const TFPoint Bars[2][2] = {{{cx - Half, cy}, {cx + Half, cy}}, {{cx, cy - Half}, {cx, cy + Half}}};
-  for (const auto& Bar : Bars) {
-    const TFPoint S = M2dManager->RotateXY_Degree(aMorCXY, Bar[0], aRotDeg);
-    const TFPoint E = M2dManager->RotateXY_Degree(aMorCXY, Bar[1], aRotDeg);
-    IDs.push_back(int32_t(Pts.size()));
-    switch (aMorCrossHairEndType) {
-      case leSqrExtend: SqrLineCore(S.X, S.Y, E.X, E.Y, aMorCrossHairThickness, true, Pts); break;
-      case leSqrFlat: SqrLineCore(S.X, S.Y, E.X, E.Y, aMorCrossHairThickness, false, Pts); break;
-      default: RndLineCore(S.X, S.Y, E.X, E.Y, aMorCrossHairThickness, nullptr, PieceRoom, Pts); break;
+  bool Merged = true;
+  auto Build = [&](int32_t Part, TDynFPoints& Pts) {
+    IDs.clear();
+    double r = aMorOutDiaW / 2;
+    for (int32_t i = 0; i < Rings; ++i, r -= Thick + Gap) {
+      IDs.push_back(int32_t(Pts.size()));
+      TDynFPoints Outer, Inner;
+      CircleCore(cx, cy, r, nullptr, oCCW, Part, Outer);
+      if (r - Thick > 0 && !IsZero(r - Thick))  // else the innermost ring is a disc
+        CircleCore(cx, cy, r - Thick, nullptr, oCCW, Part, Inner);
+      Merged = Merged && MergeHole(Outer, Inner, Pts);
     }
-  }
+    const double Half = aMorCrossHairLength / 2;
+    const TFPoint Bars[2][2] = {{{cx - Half, cy}, {cx + Half, cy}}, {{cx, cy - Half}, {cx, cy + Half}}};
+    for (const auto& Bar : Bars) {
+      const TFPoint S = M2dManager->RotateXY_Degree(aMorCXY, Bar[0], aRotDeg);
+      const TFPoint E = M2dManager->RotateXY_Degree(aMorCXY, Bar[1], aRotDeg);
+      IDs.push_back(int32_t(Pts.size()));
+      switch (aMorCrossHairEndType) {
+        case leSqrExtend: SqrLineCore(S.X, S.Y, E.X, E.Y, aMorCrossHairThickness, true, Pts); break;
+        case leSqrFlat: SqrLineCore(S.X, S.Y, E.X, E.Y, aMorCrossHairThickness, false, Pts); break;
+        default: RndLineCore(S.X, S.Y, E.X, E.Y, aMorCrossHairThickness, nullptr, Part, Pts); break;
+      }
+    }
+  };
+  TDynFPoints Pts;
+  BuildFitting(Room, PartRoom(Room / (Rings + 2)), Build, Pts);
+  if (!Merged) return;
   Emit(Pts, aPolygon, 0, Room, aPointNum);
   if (aPointNum > 0) PolygonStartIDs = std::move(IDs);
 }

@@ -169,7 +169,7 @@ void TM2dShapeDecoder::PieToPolygon(double aCX, double aCY, double aRad, double 
                                     TFPoint* aPolygon, int32_t startID, int32_t& aPointNum, int32_t aCapacity) {
   aPointNum = 0;
   const int32_t Room = this->Room(aPolygon, startID, aCapacity);
-  if (Room < 5 || !AllFinite({aCX, aCY, aRad, startAngleDeg, endAngleDeg}) || !(aRad > 0)) return;
+  if (Room < 3 || !AllFinite({aCX, aCY, aRad, startAngleDeg, endAngleDeg}) || !(aRad > 0)) return;
   // The sweep runs counter-clockwise from the start angle to the end angle: a negative or
   // wrapping difference is taken modulo 360, whole turns stay a full circle.
   const double Diff = endAngleDeg - startAngleDeg;
@@ -178,13 +178,13 @@ void TM2dShapeDecoder::PieToPolygon(double aCX, double aCY, double aRad, double 
   if (SweepDeg < 0) SweepDeg += 360;
   if (SweepDeg == 0 && Diff != 0) SweepDeg = 360;
   const double Start = M2dManager->DegreeToRadian(startAngleDeg), Sweep = M2dManager->DegreeToRadian(SweepDeg);
-  // The centre, at most Room - 4 arc points and the end.
-  const double dTheta = AngularStep(aRad, nullptr, Sweep / (Room - 4));
+  // The centre, at most Room - 2 arc points and the end.
+  const double dTheta = AngularStep(aRad, nullptr, Sweep / (Room - 2));
   if (dTheta <= 0) return;
   const TFPoint C{aCX, aCY}, P0{aCX + aRad, aCY};
   TDynFPoints Pts{C};
   const int64_t KMax = int64_t(std::ceil(Sweep / dTheta)) + 1;
-  for (int64_t k = 0; k <= KMax; ++k) {
+  for (int64_t k = 0; k <= KMax && int32_t(Pts.size()) < Room - 1; ++k) {
     const double a = double(k) * dTheta;
     if (!(a < Sweep)) break;
     AddDistinct(Pts, M2dManager->RotateXY_Radian(C, P0, Start + a));
@@ -221,10 +221,13 @@ void TM2dShapeDecoder::RndRectCore(double aCX, double aCY, double aRadX, double 
   }
   if (!(aRadX > 0 && aRadY > 0 && aCornerRad >= 0)) return;
   const double r = std::min({aCornerRad, aRadX, aRadY});
-  // Four corner runs of at most KMax points each: the step is widened to keep within that.
-  const int32_t KMax = aRoom / 4;
-  if (KMax < 3) return;
-  const double dTheta = AngularStep(r, pDTheta, HalfPi / (KMax - 2));
+  // A run of at most KMax points for each rounded corner and one point for each other corner: the
+  // step is widened to keep within that (ceil(90 degrees / step) points, and the top).
+  int32_t Rounded = 0;
+  for (TCorner c : {cnUpperRight, cnUpperLeft, cnLowerLeft, cnLowerRight}) Rounded += aCorners.Contains(c) ? 1 : 0;
+  const int32_t KMax = Rounded > 0 ? (aRoom - (4 - Rounded)) / Rounded : 2;
+  if (KMax < 2) return;
+  const double dTheta = Rounded > 0 ? AngularStep(r, pDTheta, HalfPi / (KMax - 1)) : HalfPi;
   if (dTheta <= 0) return;
   // The upper-right corner from the right side up to the top side.
   const TSides s = SidesOf(aCX, aCY, aRadX, aRadY);
@@ -383,23 +386,33 @@ void TM2dShapeDecoder::OvalCore(double aCX, double aCY, double aRadX, double aRa
   double RotDeg = aRotDeg;
   if (aRadY > aRadX) RotDeg = std::fmod(RotDeg + 90, 360.0);  // any size of angle, in one step
   const double r = std::min(aRadX, aRadY), L = std::max(aRadX, aRadY);
-  // The right cap's quarter run, at most QMax points, so that the four of them fit the room.
+  // The right cap's quarter run: the points up to 90 degrees and the first one past it. At most
+  // QMax points, so that the four runs fit the room: a run that does not fit is taken again with
+  // the step widened to 90 degrees / (QMax - 1).
   const int32_t QMax = aRoom / 4;
-  if (QMax < 4) return;
-  const double dTheta = AngularStep(r, nullptr, HalfPi / (QMax - 3));
-  if (dTheta <= 0) return;
+  if (QMax < 3) return;
   const double xc = aCX + L - r;
-  TDynFPoints Q{{xc + r, aCY}};
-  const int64_t Steps = int64_t(std::ceil(HalfPi / dTheta)) + 2;
-  for (int64_t k = 1; k <= Steps && int32_t(Q.size()) < QMax; ++k) {
-    const double a = double(k) * dTheta;
-    const TFPoint P{xc + r * std::cos(a), aCY + r * std::sin(a)};
-    // The run takes the first point past the quarter, so that the straight sides meet the caps;
-    // but never one beyond the centre line, whose mirror image would cross the outline.
-    if (!(P.X > aCX)) break;
-    AddDistinct(Q, P);
-    if (!(P.X >= xc && P.Y >= aCY)) break;
-  }
+  TDynFPoints Q;
+  auto Run = [&](double dTheta) {  // false when the run outgrew QMax
+    Q.assign(1, {xc + r, aCY});
+    const int64_t Steps = int64_t(std::min(std::ceil(HalfPi / dTheta), 1e15)) + 2;  // QMax ends it sooner
+    for (int64_t k = 1; k <= Steps; ++k) {
+      const double a = double(k) * dTheta;
+      const TFPoint P{xc + r * std::cos(a), aCY + r * std::sin(a)};
+      // The run takes the first point past the quarter, so that the straight sides meet the
+      // caps; but never one beyond the centre line, whose mirror image would cross the outline.
+      if (!(P.X > aCX)) break;
+      if (!SamePoint(P, Q.back())) {
+        if (int32_t(Q.size()) >= QMax) return false;
+        Q.push_back(P);
+      }
+      if (!(P.X >= xc && P.Y >= aCY)) break;
+    }
+    return true;
+  };
+  const double dTheta = AngularStep(r);
+  if (dTheta <= 0) return;
+  if (!Run(dTheta)) Run(AngularStep(r, nullptr, HalfPi / (QMax - 1)));
   const std::size_t Base = Out.size();
   MirrorQuadrants(Q, aCX, aCY, Out);
   Turn(Out, Base, aCX, aCY, RotDeg);
@@ -427,11 +440,12 @@ void TM2dShapeDecoder::EllipseCore(double aCX, double aCY, double aRadX, double 
   double a = aRadX, b = aRadY, Extra = 0;
   if (b > a) std::swap(a, b), Extra = -90;
   const int32_t QMax = aRoom / 4;
-  if (QMax < 5) return;
-  // The k-th step grows y by k * dy, so the points crowd towards the long axis's ends. At most
-  // M = QMax - 3 points come before the top: with dy * M * (M - 1) / 2 >= b the run ends by then.
-  const int64_t M = QMax - 3;
-  const double dy = std::max(M2dCircleSegmentHeight / (5 * a / b), 2 * b / (double(M) * double(M - 1)));
+  if (QMax < 3) return;
+  // The k-th step grows y by k * dy, so the points crowd towards the long axis's ends: the k-th
+  // point lies dy * (1 + k * (k - 1) / 2) above the axis. At most M = QMax - 1 points come before
+  // the top, so dy is widened until point M + 1 would lie above b.
+  const int64_t M = QMax - 1;
+  const double dy = std::max(M2dCircleSegmentHeight / (5 * a / b), b / (1 + double(M) * double(M + 1) / 2));
   TDynFPoints Q;
   double t = dy;  // y - cy, kept apart from cy so that every step moves it
   for (int64_t k = 1; k <= M && t <= b; ++k) {

@@ -52,8 +52,6 @@ void TM2dShapeDecoder::ArcStrokeCore(bool aRound, const TFPoint& C, const TFPoin
   const TFPoint OutS = M2dManager->VectorMoveAlong01(S, U, w), OutE = M2dManager->VectorMoveAlong01(E, V, w);
   TFPoint InnS = M2dManager->VectorMoveAlong01(S, U, -w), InnE = M2dManager->VectorMoveAlong01(E, V, -w);
 
-  const int32_t PieceRoom = aRound ? aRoom / 4 : aRoom / 2;
-  TDynFPoints Inner;
   bool Collapsed = false;
   if (aRound && Dist(S, C) < w) {
     // The stroke is wider than the arc's radius: the inner side shrinks to the point where the
@@ -62,16 +60,22 @@ void TM2dShapeDecoder::ArcStrokeCore(bool aRound, const TFPoint& C, const TFPoin
     if (M2dQueryer->Intersected_Circle01(S.X, S.Y, w, E.X, E.Y, w, x1, y1, x2, y2, 1e-8)) {
       const TFPoint P1{x1, y1}, P2{x2, y2};
       InnS = InnE = Dist(P1, C) < Dist(P2, C) ? P1 : P2;
-      Inner.push_back(InnS);
       Collapsed = true;
     }
   }
-  if (!Collapsed) ArcCore(C, InnS, InnE, aOrient, nullptr, FullCircleTol, nullptr, PieceRoom, Inner);
-
-  ArcCore(C, OutS, OutE, aOrient, pArcSegLength, FullCircleTol, pBefore, PieceRoom, Out);
-  if (aRound) ArcCore(E, OutE, InnE, aOrient, nullptr, FullCircleTol, pBefore, PieceRoom, Out);
-  Out.insert(Out.end(), Inner.rbegin(), Inner.rend());
-  if (aRound) ArcCore(S, InnS, OutS, aOrient, nullptr, FullCircleTol, pBefore, PieceRoom, Out);
+  // The pieces join without a repeated vertex, the first one also to the vertex before the stroke.
+  const TFPoint Before = Out.empty() ? (pBefore ? *pBefore : TFPoint{}) : Out.back();
+  const TFPoint* pPrev = Out.empty() && !pBefore ? nullptr : &Before;
+  auto Build = [&](int32_t PieceRoom, TDynFPoints& Pts) {
+    TDynFPoints Inner;
+    if (Collapsed) Inner.push_back(InnS);
+    else ArcCore(C, InnS, InnE, aOrient, nullptr, FullCircleTol, nullptr, PieceRoom, Inner);
+    ArcCore(C, OutS, OutE, aOrient, pArcSegLength, FullCircleTol, pPrev, PieceRoom, Pts);
+    if (aRound) ArcCore(E, OutE, InnE, aOrient, nullptr, FullCircleTol, pPrev, PieceRoom, Pts);
+    Pts.insert(Pts.end(), Inner.rbegin(), Inner.rend());
+    if (aRound) ArcCore(S, InnS, OutS, aOrient, nullptr, FullCircleTol, pPrev, PieceRoom, Pts);
+  };
+  BuildFitting(aRoom, aRound ? aRoom / 4 : aRoom / 2, Build, Out);
 }
 
 void TM2dShapeDecoder::RndArcToPolygon(const TFPoint& arcCenter, const TFPoint& arcStart, const TFPoint& arcEnd,
@@ -136,25 +140,27 @@ void TM2dShapeDecoder::ThermalCore(bool aRound, double aCX, double aCY, double I
     if (!(Beta > 0)) return;
   }
   const TFPoint C{aCX, aCY}, P0{aCX + Rm, aCY};
-  const int32_t SpokeRoom = Room / SpokeNum;
   const TFPoint* pBefore = startID > 0 ? &aPolygon[startID - 1] : nullptr;
-  TDynFPoints Pts;
   TDynIntegers IDs;
-  IDs.reserve(std::size_t(SpokeNum));
-  double q = Alpha / 2;
-  for (int32_t i = 0; i < SpokeNum; ++i) {
-    const TFPoint S = M2dManager->RotateXY_Radian(C, P0, q), E = M2dManager->RotateXY_Radian(C, P0, q + Beta);
-    IDs.push_back(int32_t(Pts.size()));
-    if (aRound) {
-      ArcStrokeCore(true, C, S, E, oCCW, t, nullptr, nullptr, nullptr, pBefore, SpokeRoom, Pts);
-    } else {
-      // Each end is cut along its gap's centre line.
-      const double a0 = q - Alpha / 2, a1 = q + Beta + Alpha / 2;
-      const TFPoint U{std::cos(a0), std::sin(a0)}, V{std::cos(a1), std::sin(a1)};
-      ArcStrokeCore(false, C, S, E, oCCW, t, &U, &V, nullptr, pBefore, SpokeRoom, Pts);
+  auto Build = [&](int32_t SpokeRoom, TDynFPoints& Pts) {
+    IDs.clear();
+    double q = Alpha / 2;
+    for (int32_t i = 0; i < SpokeNum; ++i) {
+      const TFPoint S = M2dManager->RotateXY_Radian(C, P0, q), E = M2dManager->RotateXY_Radian(C, P0, q + Beta);
+      IDs.push_back(int32_t(Pts.size()));
+      if (aRound) {
+        ArcStrokeCore(true, C, S, E, oCCW, t, nullptr, nullptr, nullptr, pBefore, SpokeRoom, Pts);
+      } else {
+        // Each end is cut along its gap's centre line.
+        const double a0 = q - Alpha / 2, a1 = q + Beta + Alpha / 2;
+        const TFPoint U{std::cos(a0), std::sin(a0)}, V{std::cos(a1), std::sin(a1)};
+        ArcStrokeCore(false, C, S, E, oCCW, t, &U, &V, nullptr, pBefore, SpokeRoom, Pts);
+      }
+      q += Beta + Alpha;
     }
-    q += Beta + Alpha;
-  }
+  };
+  TDynFPoints Pts;
+  BuildFitting(Room, Room / SpokeNum, Build, Pts);
   M2dPolygonManager->RotatePolygon_TDynFPoints(Pts, aCX, aCY, aRotDeg);
   Emit(Pts, aPolygon, startID, Room, aPointNum);
   if (aPointNum > 0) PolygonStartIDs = std::move(IDs);
