@@ -118,9 +118,9 @@ std::vector<TShapeCase> ShapeCases() {
       {"round oval: the circle", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().OvalToPolygon(2, -1, 1, 1, 0, P, n, S, C); },
        true, 284, +1, true, {1, -2, 3, 0}, Pi, 2 * Pi * H / 4},
       {"ellipse", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().EllipseToPolygon(2, -1, 3, 1, 0, P, n, S, C); },
-       true, -1, +1, false, {-1, -2, 5, 0}, 3 * Pi, 13 * H},
+       true, -1, +1, false, {-1, -2, 5, 0}, 3 * Pi, 4 * H},
       {"ellipse standing", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().EllipseToPolygon(2, -1, 1, 3, 0, P, n, S, C); },
-       true, -1, +1, false, {1, -4, 3, 2}, 3 * Pi, 13 * H},
+       true, -1, +1, false, {1, -4, 3, 2}, 3 * Pi, 4 * H},
       {"ellipse of equal radii: the circle", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().EllipseToPolygon(2, -1, 1, 1, 45, P, n, S, C); },
        true, 284, +1, true, {1, -2, 3, 0}, Pi, 2 * Pi * H / 4},
       // ---- regular polygons and stars
@@ -154,7 +154,7 @@ std::vector<TShapeCase> ShapeCases() {
       {"oval donut", [](TFPoint* P, int32_t, int32_t C, int32_t& n) { SD().OvalDonutToPolygon(2, -1, 3, 1.5, 0.5, P, n, C); },
        false, -1, +1, true, {-1, -2.5, 5, 0.5}, 3 + 1.25 * Pi, (5 * Pi + 14) * H / 4},
       {"ellipse donut", [](TFPoint* P, int32_t, int32_t C, int32_t& n) { SD().EllipseDonutToPolygon(2, -1, 3, 2, 0.5, P, n, C); },
-       false, -1, +1, true, {-1, -3, 5, 1}, 2.25 * Pi, 26 * H},
+       false, -1, +1, true, {-1, -3, 5, 1}, 2.25 * Pi, 6 * H},
       // ---- strokes along arcs: centre (2, -1), radius 5, width 1
       {"round-ended arc stroke", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().RndArcToPolygon({2, -1}, {7, -1}, {2, 4}, oCCW, 1, P, S, n, nullptr, nullptr, nullptr, C); },
        true, -1, +1, true, {1.5, -1.5, 7.5, 4.5}, 2.5 * Pi + Pi / 4, 7 * Pi * H / 4},
