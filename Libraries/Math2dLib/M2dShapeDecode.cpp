@@ -158,7 +158,7 @@ void TM2dShapeDecoder::ArcCore(const TFPoint& C, const TFPoint& S, const TFPoint
   for (int64_t k = 0; k <= KMax && int32_t(Out.size() - Base) < aRoom - 1; ++k) {
     const double a = double(k) * Step;
     if (!(std::fabs(a) < std::fabs(Sweep))) break;
-    const TFPoint P = M2dManager->RotateXY_Radian(C, S, a);
+    const TFPoint P = TurnPoint(C, S, a);
     const TFPoint* Prev = Out.empty() ? pBefore : &Out.back();
     if (Prev && SamePoint(P, *Prev)) continue;
     Out.push_back(P);
@@ -190,6 +190,12 @@ void TM2dShapeDecoder::ArcToPolyLine_TFPointList(const TFPoint& arcCenter, const
   TDynFPoints Pts;
   ArcCore(arcCenter, arcStart, arcEnd, arcOrient, pArcSegLength, 1e-7, nullptr, M2dTempFPointCount, Pts);
   PutPoints(Pts, aPtLst);
+}
+
+TFPoint TM2dShapeDecoder::TurnPoint(const TFPoint& C, const TFPoint& P, double aRadian) {
+  const double Cos = std::cos(aRadian), Sin = std::sin(aRadian);
+  const double dx = P.X - C.X, dy = P.Y - C.Y;
+  return {C.X + dx * Cos - dy * Sin, C.Y + dx * Sin + dy * Cos};
 }
 
 int32_t TM2dShapeDecoder::Room(const TFPoint* aPolygon, int32_t startID, int32_t aCapacity) {

@@ -256,6 +256,9 @@ private:
   void ArcCore(const TFPoint& C, const TFPoint& S, const TFPoint& E, TRotateOrient aOrient, double* pArcSegLength,
                double aFullCircleTol, const TFPoint* pBefore, int32_t aRoom, TDynFPoints& Out);
 
+  // P turned about C by aRadian counter-clockwise, in double precision: the vertices of a
+  // tessellation need no more, and the extended-precision sine and cosine cost several times as much.
+  static TFPoint TurnPoint(const TFPoint& C, const TFPoint& P, double aRadian);
   // The room from startID in a caller's array of aCapacity points (0: write nothing).
   static int32_t Room(const TFPoint* aPolygon, int32_t startID, int32_t aCapacity);
   // Pts into the caller's array from startID when they fit aRoom; aPointNum = the count written.

@@ -187,9 +187,9 @@ void TM2dShapeDecoder::PieToPolygon(double aCX, double aCY, double aRad, double 
   for (int64_t k = 0; k <= KMax && int32_t(Pts.size()) < Room - 1; ++k) {
     const double a = double(k) * dTheta;
     if (!(a < Sweep)) break;
-    AddDistinct(Pts, M2dManager->RotateXY_Radian(C, P0, Start + a));
+    AddDistinct(Pts, TurnPoint(C, P0, Start + a));
   }
-  Pts.push_back(M2dManager->RotateXY_Radian(C, P0, Start + Sweep));
+  Pts.push_back(TurnPoint(C, P0, Start + Sweep));
   Emit(Pts, aPolygon, startID, Room, aPointNum);
 }
 
@@ -482,7 +482,7 @@ void TM2dShapeDecoder::NSideShapeToPolygon(double aCX, double aCY, double aRad, 
   const TFPoint C{aCX, aCY}, P0{aCX + aRad, aCY};
   TDynFPoints Pts;
   Pts.reserve(std::size_t(aSideNum));
-  for (int32_t k = 0; k < aSideNum; ++k) Pts.push_back(M2dManager->RotateXY_Radian(C, P0, double(k) * Step));
+  for (int32_t k = 0; k < aSideNum; ++k) Pts.push_back(TurnPoint(C, P0, double(k) * Step));
   if (aMirrorX) M2dPolygonManager->MirrorXPolygon(Pts.data(), 0, aSideNum - 1, aCX);
   Turn(Pts, 0, aCX, aCY, aRotDeg);
   Emit(Pts, aPolygon, startID, Room, aPointNum);
@@ -500,7 +500,7 @@ void TM2dShapeDecoder::NSideStarToPolygon(double aCX, double aCY, double InnRad,
   const TFPoint C{aCX, aCY}, Tip{aCX + OutRad, aCY}, Notch{aCX + InnRad, aCY};
   TDynFPoints Pts;
   Pts.reserve(std::size_t(n));
-  for (int32_t k = 0; k < n; ++k) Pts.push_back(M2dManager->RotateXY_Radian(C, k % 2 == 0 ? Tip : Notch, double(k) * dTheta));
+  for (int32_t k = 0; k < n; ++k) Pts.push_back(TurnPoint(C, k % 2 == 0 ? Tip : Notch, double(k) * dTheta));
   if (aMirrorX) M2dPolygonManager->MirrorXPolygon(Pts.data(), 0, n - 1, aCX);
   Turn(Pts, 0, aCX, aCY, aRotDeg);
   Emit(Pts, aPolygon, startID, Room, aPointNum);
