@@ -58,7 +58,9 @@ TSides SidesOf(double aCX, double aCY, double aRadX, double aRadY) {
 }
 
 // The inset of a chamfer or a hexagon's cut: 0 <= d <= both half sizes, the half sizes positive.
-bool InsetFits(double aRadX, double aRadY, double d) { return aRadX > 0 && aRadY > 0 && d >= 0 && d <= aRadY && d <= aRadX; }
+bool InsetFits(double aRadX, double aRadY, double d) {
+  return aRadX > 0 && aRadY > 0 && d >= 0 && d <= aRadY && d <= aRadX;
+}
 
 }  // namespace
 
@@ -93,7 +95,8 @@ void TM2dShapeDecoder::SqrLineCore(double sX, double sY, double eX, double eY, d
   // The principal arctangent keeps the normal's y positive whichever way the stroke runs.
   const double Theta = std::atan((eY - sY) / (eX - sX));
   const TFPoint n{-w * std::sin(Theta), w * std::cos(Theta)};
-  Out.insert(Out.end(), {{S.X + n.X, S.Y + n.Y}, {S.X - n.X, S.Y - n.Y}, {E.X - n.X, E.Y - n.Y}, {E.X + n.X, E.Y + n.Y}});
+  Out.insert(Out.end(),
+             {{S.X + n.X, S.Y + n.Y}, {S.X - n.X, S.Y - n.Y}, {E.X - n.X, E.Y - n.Y}, {E.X + n.X, E.Y + n.Y}});
 }
 
 void TM2dShapeDecoder::SqrLineToPolygon_Extend(double sX, double sY, double eX, double eY, double lineW,
@@ -242,14 +245,27 @@ void TM2dShapeDecoder::RndRectCore(double aCX, double aCY, double aRadX, double 
   }
   AddDistinct(K, {xc, s.T});
   const std::size_t n = K.size();
-  if (aCorners.Contains(cnUpperRight)) Out.insert(Out.end(), K.begin(), K.end());
-  else Out.push_back({s.R, s.T});
-  if (aCorners.Contains(cnUpperLeft)) for (std::size_t i = n; i-- > 0;) Out.push_back({2 * aCX - K[i].X, K[i].Y});
-  else Out.push_back({s.L, s.T});
-  if (aCorners.Contains(cnLowerLeft)) for (std::size_t i = 0; i < n; ++i) Out.push_back({2 * aCX - K[i].X, 2 * aCY - K[i].Y});
-  else Out.push_back({s.L, s.B});
-  if (aCorners.Contains(cnLowerRight)) for (std::size_t i = n; i-- > 0;) Out.push_back({K[i].X, 2 * aCY - K[i].Y});
-  else Out.push_back({s.R, s.B});
+  // The other corners' runs are K mirrored: backwards in x, in both axes, backwards in y.
+  if (aCorners.Contains(cnUpperRight)) {
+    Out.insert(Out.end(), K.begin(), K.end());
+  } else {
+    Out.push_back({s.R, s.T});
+  }
+  if (aCorners.Contains(cnUpperLeft)) {
+    for (std::size_t i = n; i-- > 0;) Out.push_back({2 * aCX - K[i].X, K[i].Y});
+  } else {
+    Out.push_back({s.L, s.T});
+  }
+  if (aCorners.Contains(cnLowerLeft)) {
+    for (std::size_t i = 0; i < n; ++i) Out.push_back({2 * aCX - K[i].X, 2 * aCY - K[i].Y});
+  } else {
+    Out.push_back({s.L, s.B});
+  }
+  if (aCorners.Contains(cnLowerRight)) {
+    for (std::size_t i = n; i-- > 0;) Out.push_back({K[i].X, 2 * aCY - K[i].Y});
+  } else {
+    Out.push_back({s.R, s.B});
+  }
 }
 
 void TM2dShapeDecoder::RndRectToPolygon(double aCX, double aCY, double aRadX, double aRadY, double aCornerRad,

@@ -26,22 +26,23 @@ constexpr double H = 0.0005;  // the chord height of every tessellation
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double Exact = 0;   // area tolerance of a shape with straight sides only
 
-// A row: how to decode the shape (array, startID, capacity, count); whether it takes a start
-// index; the expected count (-1: not pinned), orientation (+1 counter-clockwise), closure (last
-// vertex equal to the first), extent and area; the area's tolerance (Exact, or about a quarter of
-// h per unit of curved length: the chord rule keeps each chord within h / 8 of its arc).
+// A row: whether the shape takes a start index; the expected count (-1: not pinned), orientation
+// (+1 counter-clockwise), closure (last vertex equal to the first), extent and area; the area's
+// tolerance (Exact, or about a quarter of h per unit of curved length: the chord rule keeps each
+// chord within h / 8 of its arc); how to decode it.
 struct TShapeCase {
   std::string Name;
-  std::function<void(TFPoint*, int32_t, int32_t, int32_t&)> Make;
   bool TakesStartID;
   int32_t Count;
   int Orient;
   bool Closed;
   TBox Box;
   double Area, AreaTol;
+  TMake Make;
 };
 
-const TCorners UR{cnUpperRight}, Lower{cnLowerLeft, cnLowerRight}, Right{cnUpperRight, cnLowerRight};
+const TCorners All = TM2dShapeDecoder::AllCorners, UR{cnUpperRight}, Lower{cnLowerLeft, cnLowerRight},
+               Right{cnUpperRight, cnLowerRight};
 
 // Rounded-rectangle area: w x h with the corners in Count rounded by r.
 double RndRectArea(double w, double h, double r, int Count) { return w * h - Count * (1 - Pi / 4) * r * r; }
@@ -51,121 +52,136 @@ std::vector<TShapeCase> ShapeCases() {
   const double s72 = std::sin(2 * Pi / 5);
   return {
       // ---- straight strokes
-      {"square stroke, horizontal", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().SqrLineToPolygon_NoExtend(0, 0, 10, 0, 2, P, n, S, C); },
-       true, 4, +1, false, {0, -1, 10, 1}, 20, Exact},
-      {"square stroke, vertical, extended", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().SqrLineToPolygon_Extend(1, 5, 1, -3, 2, P, n, S, C); },
-       true, 4, +1, false, {0, -4, 2, 6}, 20, Exact},
-      {"square stroke, oblique", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().SqrLineToPolygon_NoExtend(0, 0, 3, 4, 2, P, n, S, C); },
-       true, 4, +1, false, {-0.8, -0.6, 3.8, 4.6}, 10, Exact},
+      {"square stroke, horizontal", true, 4, +1, false, {0, -1, 10, 1}, 20, Exact,
+       [](TOut& o) { SD().SqrLineToPolygon_NoExtend(0, 0, 10, 0, 2, o.P, o.n, o.S, o.C); }},
+      {"square stroke, vertical, extended", true, 4, +1, false, {0, -4, 2, 6}, 20, Exact,
+       [](TOut& o) { SD().SqrLineToPolygon_Extend(1, 5, 1, -3, 2, o.P, o.n, o.S, o.C); }},
+      {"square stroke, oblique", true, 4, +1, false, {-0.8, -0.6, 3.8, 4.6}, 10, Exact,
+       [](TOut& o) { SD().SqrLineToPolygon_NoExtend(0, 0, 3, 4, 2, o.P, o.n, o.S, o.C); }},
       // The normal keeps a positive y, so a stroke drawn leftwards comes out clockwise.
-      {"square stroke, oblique, leftwards", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().SqrLineToPolygon_NoExtend(3, 4, 0, 0, 2, P, n, S, C); },
-       true, 4, -1, false, {-0.8, -0.6, 3.8, 4.6}, 10, Exact},
-      {"square stroke, oblique, extended", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().SqrLineToPolygon_Extend(0, 0, 3, 4, 2, P, n, S, C); },
-       true, 4, +1, false, {-1.4, -1.4, 4.4, 5.4}, 14, Exact},
-      {"square stroke of no length, extended", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().SqrLineToPolygon_Extend(0, 0, 0, 0, 2, P, n, S, C); },
-       true, 4, +1, false, {-1, -1, 1, 1}, 4, Exact},
-      {"aperture dragged up right", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().RectLineToPolygon(0, 0, 10, 5, 2, 2, P, n, S, C); },
-       true, 6, +1, false, {-1, -1, 11, 6}, 34, Exact},
-      {"aperture dragged up left", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().RectLineToPolygon(0, 0, -10, 5, 2, 2, P, n, S, C); },
-       true, 6, +1, false, {-11, -1, 1, 6}, 34, Exact},
-      {"aperture dragged down left", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().RectLineToPolygon(0, 0, -10, -5, 2, 2, P, n, S, C); },
-       true, 6, +1, false, {-11, -6, 1, 1}, 34, Exact},
-      {"aperture dragged down right", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().RectLineToPolygon(0, 0, 10, -5, 2, 2, P, n, S, C); },
-       true, 6, +1, false, {-1, -6, 11, 1}, 34, Exact},
-      {"aperture of no height: the round stroke", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().RectLineToPolygon(0, 0, 10, 0, 2, 0, P, n, S, C); },
-       true, 288, +1, true, {-1, -1, 11, 1}, 20 + Pi, 2 * Pi * H / 4},
-      {"round stroke, oblique", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().RndLineToPolygon(0, 0, 3, 4, 2, P, n, nullptr, S, C); },
-       true, 288, +1, true, {-1, -1, 4, 5}, 10 + Pi, 2 * Pi * H / 4},
-      {"round stroke of no length: the circle", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().RndLineToPolygon(2, -1, 2, -1, 2, P, n, nullptr, S, C); },
-       true, 284, +1, true, {1, -2, 3, 0}, Pi, 2 * Pi * H / 4},
+      {"square stroke, oblique, leftwards", true, 4, -1, false, {-0.8, -0.6, 3.8, 4.6}, 10, Exact,
+       [](TOut& o) { SD().SqrLineToPolygon_NoExtend(3, 4, 0, 0, 2, o.P, o.n, o.S, o.C); }},
+      {"square stroke, oblique, extended", true, 4, +1, false, {-1.4, -1.4, 4.4, 5.4}, 14, Exact,
+       [](TOut& o) { SD().SqrLineToPolygon_Extend(0, 0, 3, 4, 2, o.P, o.n, o.S, o.C); }},
+      {"square stroke of no length, extended", true, 4, +1, false, {-1, -1, 1, 1}, 4, Exact,
+       [](TOut& o) { SD().SqrLineToPolygon_Extend(0, 0, 0, 0, 2, o.P, o.n, o.S, o.C); }},
+      {"aperture dragged up right", true, 6, +1, false, {-1, -1, 11, 6}, 34, Exact,
+       [](TOut& o) { SD().RectLineToPolygon(0, 0, 10, 5, 2, 2, o.P, o.n, o.S, o.C); }},
+      {"aperture dragged up left", true, 6, +1, false, {-11, -1, 1, 6}, 34, Exact,
+       [](TOut& o) { SD().RectLineToPolygon(0, 0, -10, 5, 2, 2, o.P, o.n, o.S, o.C); }},
+      {"aperture dragged down left", true, 6, +1, false, {-11, -6, 1, 1}, 34, Exact,
+       [](TOut& o) { SD().RectLineToPolygon(0, 0, -10, -5, 2, 2, o.P, o.n, o.S, o.C); }},
+      {"aperture dragged down right", true, 6, +1, false, {-1, -6, 11, 1}, 34, Exact,
+       [](TOut& o) { SD().RectLineToPolygon(0, 0, 10, -5, 2, 2, o.P, o.n, o.S, o.C); }},
+      {"aperture of no height: the round stroke", true, 288, +1, true, {-1, -1, 11, 1}, 20 + Pi, 2 * Pi * H / 4,
+       [](TOut& o) { SD().RectLineToPolygon(0, 0, 10, 0, 2, 0, o.P, o.n, o.S, o.C); }},
+      {"round stroke, oblique", true, 288, +1, true, {-1, -1, 4, 5}, 10 + Pi, 2 * Pi * H / 4,
+       [](TOut& o) { SD().RndLineToPolygon(0, 0, 3, 4, 2, o.P, o.n, nullptr, o.S, o.C); }},
+      {"round stroke of no length: the circle", true, 284, +1, true, {1, -2, 3, 0}, Pi, 2 * Pi * H / 4,
+       [](TOut& o) { SD().RndLineToPolygon(2, -1, 2, -1, 2, o.P, o.n, nullptr, o.S, o.C); }},
       // ---- pies: the centre, the arc points, the end
-      {"pie, first quadrant", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().PieToPolygon(2, -1, 1, 0, 90, P, S, n, C); },
-       true, 73, +1, false, {2, -1, 3, 0}, Pi / 4, Pi / 2 * H / 4},
-      {"pie to a lower end angle: three quarters", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().PieToPolygon(2, -1, 1, 0, -90, P, S, n, C); },
-       true, 213, +1, false, {1, -2, 3, 0}, 3 * Pi / 4, 3 * Pi / 2 * H / 4},
-      {"pie wrapping through 0", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().PieToPolygon(2, -1, 1, 270, 45, P, S, n, C); },
-       true, 108, +1, false, {2, -2, 3, -1 + std::sqrt(0.5)}, 3 * Pi / 8, Pi * H / 4},
-      {"pie of a whole turn", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().PieToPolygon(2, -1, 1, 30, 390, P, S, n, C); },
-       true, 283, +1, false, {1, -2, 3, 0}, Pi, 2 * Pi * H / 4},
+      {"pie, first quadrant", true, 73, +1, false, {2, -1, 3, 0}, Pi / 4, Pi / 2 * H / 4,
+       [](TOut& o) { SD().PieToPolygon(2, -1, 1, 0, 90, o.P, o.S, o.n, o.C); }},
+      {"pie to a lower end angle: three quarters", true, 213, +1, false, {1, -2, 3, 0}, 3 * Pi / 4, 3 * Pi / 2 * H / 4,
+       [](TOut& o) { SD().PieToPolygon(2, -1, 1, 0, -90, o.P, o.S, o.n, o.C); }},
+      {"pie wrapping through 0", true, 108, +1, false, {2, -2, 3, -1 + std::sqrt(0.5)}, 3 * Pi / 8, Pi * H / 4,
+       [](TOut& o) { SD().PieToPolygon(2, -1, 1, 270, 45, o.P, o.S, o.n, o.C); }},
+      {"pie of a whole turn", true, 283, +1, false, {1, -2, 3, 0}, Pi, 2 * Pi * H / 4,
+       [](TOut& o) { SD().PieToPolygon(2, -1, 1, 30, 390, o.P, o.S, o.n, o.C); }},
       // ---- rectangles
-      {"square-cornered rectangle, turned", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().SqrRectToPolygon(2, -1, 3, 2, 90, P, n, S, C); },
-       true, 4, +1, false, {0, -4, 4, 2}, 24, Exact},
-      {"rounded rectangle", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().RndRectToPolygon(2, -1, 3, 2, 0.5, 0, P, n, nullptr, TM2dShapeDecoder::AllCorners, S, C); },
-       true, 204, +1, false, {-1, -3, 5, 1}, RndRectArea(6, 4, 0.5, 4), Pi * H / 4},
-      {"rounded rectangle, upper right only", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().RndRectToPolygon(2, -1, 3, 2, 0.5, 0, P, n, nullptr, UR, S, C); },
-       true, 54, +1, false, {-1, -3, 5, 1}, RndRectArea(6, 4, 0.5, 1), Pi * H / 4},
-      {"rounded rectangle, corner above both half sizes", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().RndRectToPolygon(2, -1, 3, 2, 5, 0, P, n, nullptr, TM2dShapeDecoder::AllCorners, S, C); },
-       true, 404, +1, true, {-1, -3, 5, 1}, RndRectArea(6, 4, 2, 4), 4 * Pi * H / 4},
-      {"chamfered rectangle", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().ChamfRectToPolygon(2, -1, 3, 2, 0.5, 0, P, n, nullptr, TM2dShapeDecoder::AllCorners, S, C); },
-       true, 8, +1, false, {-1, -3, 5, 1}, 23.5, Exact},
-      {"chamfered rectangle, lower corners", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().ChamfRectToPolygon(2, -1, 3, 2, 0.5, 0, P, n, nullptr, Lower, S, C); },
-       true, 6, +1, false, {-1, -3, 5, 1}, 23.75, Exact},
-      {"horizontal hexagon", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().HoriHexagonToPolygon(2, -1, 3, 2, 1, 0, P, n, nullptr, TM2dShapeDecoder::AllCorners, S, C); },
-       true, 7, +1, true, {-1, -3, 5, 1}, 20, Exact},
-      {"horizontal hexagon, right corners", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().HoriHexagonToPolygon(2, -1, 3, 2, 1, 0, P, n, nullptr, Right, S, C); },
-       true, 6, +1, true, {-1, -3, 5, 1}, 22, Exact},
-      {"vertical hexagon", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().VertHexagonToPolygon(2, -1, 3, 2, 1, 0, P, n, nullptr, TM2dShapeDecoder::AllCorners, S, C); },
-       true, 6, +1, false, {-1, -3, 5, 1}, 18, Exact},
-      {"triangle", [](TFPoint* P, int32_t, int32_t C, int32_t& n) { SD().TriangleToPolygon(2, -1, 4, 2, P, n, C); },
-       false, 3, +1, false, {0, -2, 4, 0}, 4, Exact},
-      {"diamond, turned", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().DiamondToPolygon(2, -1, 3, 2, 90, P, n, S, C); },
-       true, 4, +1, false, {0, -4, 4, 2}, 12, Exact},
+      {"square-cornered rectangle, turned", true, 4, +1, false, {0, -4, 4, 2}, 24, Exact,
+       [](TOut& o) { SD().SqrRectToPolygon(2, -1, 3, 2, 90, o.P, o.n, o.S, o.C); }},
+      {"rounded rectangle", true, 204, +1, false, {-1, -3, 5, 1}, RndRectArea(6, 4, 0.5, 4), Pi * H / 4,
+       [](TOut& o) { SD().RndRectToPolygon(2, -1, 3, 2, 0.5, 0, o.P, o.n, nullptr, All, o.S, o.C); }},
+      {"rounded rectangle, upper right only", true, 54, +1, false, {-1, -3, 5, 1},
+       RndRectArea(6, 4, 0.5, 1), Pi * H / 4,
+       [](TOut& o) { SD().RndRectToPolygon(2, -1, 3, 2, 0.5, 0, o.P, o.n, nullptr, UR, o.S, o.C); }},
+      {"rounded rectangle, corner above both half sizes", true, 404, +1, true, {-1, -3, 5, 1},
+       RndRectArea(6, 4, 2, 4), 4 * Pi * H / 4,
+       [](TOut& o) { SD().RndRectToPolygon(2, -1, 3, 2, 5, 0, o.P, o.n, nullptr, All, o.S, o.C); }},
+      {"chamfered rectangle", true, 8, +1, false, {-1, -3, 5, 1}, 23.5, Exact,
+       [](TOut& o) { SD().ChamfRectToPolygon(2, -1, 3, 2, 0.5, 0, o.P, o.n, nullptr, All, o.S, o.C); }},
+      {"chamfered rectangle, lower corners", true, 6, +1, false, {-1, -3, 5, 1}, 23.75, Exact,
+       [](TOut& o) { SD().ChamfRectToPolygon(2, -1, 3, 2, 0.5, 0, o.P, o.n, nullptr, Lower, o.S, o.C); }},
+      {"horizontal hexagon", true, 7, +1, true, {-1, -3, 5, 1}, 20, Exact,
+       [](TOut& o) { SD().HoriHexagonToPolygon(2, -1, 3, 2, 1, 0, o.P, o.n, nullptr, All, o.S, o.C); }},
+      {"horizontal hexagon, right corners", true, 6, +1, true, {-1, -3, 5, 1}, 22, Exact,
+       [](TOut& o) { SD().HoriHexagonToPolygon(2, -1, 3, 2, 1, 0, o.P, o.n, nullptr, Right, o.S, o.C); }},
+      {"vertical hexagon", true, 6, +1, false, {-1, -3, 5, 1}, 18, Exact,
+       [](TOut& o) { SD().VertHexagonToPolygon(2, -1, 3, 2, 1, 0, o.P, o.n, nullptr, All, o.S, o.C); }},
+      {"triangle", false, 3, +1, false, {0, -2, 4, 0}, 4, Exact,
+       [](TOut& o) { SD().TriangleToPolygon(2, -1, 4, 2, o.P, o.n, o.C); }},
+      {"diamond, turned", true, 4, +1, false, {0, -4, 4, 2}, 12, Exact,
+       [](TOut& o) { SD().DiamondToPolygon(2, -1, 3, 2, 90, o.P, o.n, o.S, o.C); }},
       // ---- ovals and ellipses
-      {"oval along x", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().OvalToPolygon(2, -1, 3, 1, 0, P, n, S, C); },
-       true, 288, +1, true, {-1, -2, 5, 0}, 8 + Pi, (2 * Pi + 8) * H / 4},
-      {"oval along y", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().OvalToPolygon(2, -1, 1, 3, 0, P, n, S, C); },
-       true, 288, +1, true, {1, -4, 3, 2}, 8 + Pi, (2 * Pi + 8) * H / 4},
-      {"round oval: the circle", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().OvalToPolygon(2, -1, 1, 1, 0, P, n, S, C); },
-       true, 284, +1, true, {1, -2, 3, 0}, Pi, 2 * Pi * H / 4},
-      {"ellipse", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().EllipseToPolygon(2, -1, 3, 1, 0, P, n, S, C); },
-       true, -1, +1, false, {-1, -2, 5, 0}, 3 * Pi, 4 * H},
-      {"ellipse standing", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().EllipseToPolygon(2, -1, 1, 3, 0, P, n, S, C); },
-       true, -1, +1, false, {1, -4, 3, 2}, 3 * Pi, 4 * H},
-      {"ellipse of equal radii: the circle", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().EllipseToPolygon(2, -1, 1, 1, 45, P, n, S, C); },
-       true, 284, +1, true, {1, -2, 3, 0}, Pi, 2 * Pi * H / 4},
+      {"oval along x", true, 288, +1, true, {-1, -2, 5, 0}, 8 + Pi, (2 * Pi + 8) * H / 4,
+       [](TOut& o) { SD().OvalToPolygon(2, -1, 3, 1, 0, o.P, o.n, o.S, o.C); }},
+      {"oval along y", true, 288, +1, true, {1, -4, 3, 2}, 8 + Pi, (2 * Pi + 8) * H / 4,
+       [](TOut& o) { SD().OvalToPolygon(2, -1, 1, 3, 0, o.P, o.n, o.S, o.C); }},
+      {"round oval: the circle", true, 284, +1, true, {1, -2, 3, 0}, Pi, 2 * Pi * H / 4,
+       [](TOut& o) { SD().OvalToPolygon(2, -1, 1, 1, 0, o.P, o.n, o.S, o.C); }},
+      {"ellipse", true, -1, +1, false, {-1, -2, 5, 0}, 3 * Pi, 4 * H,
+       [](TOut& o) { SD().EllipseToPolygon(2, -1, 3, 1, 0, o.P, o.n, o.S, o.C); }},
+      {"ellipse standing", true, -1, +1, false, {1, -4, 3, 2}, 3 * Pi, 4 * H,
+       [](TOut& o) { SD().EllipseToPolygon(2, -1, 1, 3, 0, o.P, o.n, o.S, o.C); }},
+      {"ellipse of equal radii: the circle", true, 284, +1, true, {1, -2, 3, 0}, Pi, 2 * Pi * H / 4,
+       [](TOut& o) { SD().EllipseToPolygon(2, -1, 1, 1, 45, o.P, o.n, o.S, o.C); }},
       // ---- regular polygons and stars
-      {"hexagon", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().NSideShapeToPolygon(2, -1, 1, 6, 0, false, P, n, S, C); },
-       true, 6, +1, false, {1, -1 - s3 / 2, 3, -1 + s3 / 2}, 3 * s3 / 2, Exact},
-      {"pentagon, mirrored: clockwise", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().NSideShapeToPolygon(2, -1, 1, 5, 0, true, P, n, S, C); },
-       true, 5, -1, false, {1, -1 - s72, 2 + c36, -1 + s72}, 2.5 * s72, Exact},
-      {"one-sided shape: its one vertex", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().NSideShapeToPolygon(2, -1, 1, 1, 0, false, P, n, S, C); },
-       true, 1, +1, true, {3, -1, 3, -1}, 0, Exact},
-      {"five-pointed star", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().NSideStarToPolygon(2, -1, 1, 2, 5, 0, false, P, n, S, C); },
-       true, 10, +1, false, {2 - 2 * c36, -1 - 2 * s72, 4, -1 + 2 * s72}, 10 * s36, Exact},
-      {"five-pointed star, turned", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().NSideStarToPolygon(2, -1, 1, 2, 5, 90, false, P, n, S, C); },
-       true, 10, +1, false, {2 - 2 * s72, -1 - 2 * c36, 2 + 2 * s72, 1}, 10 * s36, Exact},
+      {"hexagon", true, 6, +1, false, {1, -1 - s3 / 2, 3, -1 + s3 / 2}, 3 * s3 / 2, Exact,
+       [](TOut& o) { SD().NSideShapeToPolygon(2, -1, 1, 6, 0, false, o.P, o.n, o.S, o.C); }},
+      {"pentagon, mirrored: clockwise", true, 5, -1, false, {1, -1 - s72, 2 + c36, -1 + s72}, 2.5 * s72, Exact,
+       [](TOut& o) { SD().NSideShapeToPolygon(2, -1, 1, 5, 0, true, o.P, o.n, o.S, o.C); }},
+      {"one-sided shape: its one vertex", true, 1, +1, true, {3, -1, 3, -1}, 0, Exact,
+       [](TOut& o) { SD().NSideShapeToPolygon(2, -1, 1, 1, 0, false, o.P, o.n, o.S, o.C); }},
+      {"five-pointed star", true, 10, +1, false, {2 - 2 * c36, -1 - 2 * s72, 4, -1 + 2 * s72}, 10 * s36, Exact,
+       [](TOut& o) { SD().NSideStarToPolygon(2, -1, 1, 2, 5, 0, false, o.P, o.n, o.S, o.C); }},
+      {"five-pointed star, turned", true, 10, +1, false, {2 - 2 * s72, -1 - 2 * c36, 2 + 2 * s72, 1}, 10 * s36, Exact,
+       [](TOut& o) { SD().NSideStarToPolygon(2, -1, 1, 2, 5, 90, false, o.P, o.n, o.S, o.C); }},
       // ---- donuts: one outline, the hole bridged in, closed at the outer outline's first vertex
-      {"square donut", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().SqrDonutToPolygon(2, -1, 1, 2, 0, P, n, S, C); },
-       true, 12, +1, true, {0, -3, 4, 1}, 12, Exact},
-      {"rectangle donut, turned", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().RectDonutToPolygon(2, -1, 3, 2, 0.5, 90, P, n, S, C); },
-       true, 12, +1, true, {0, -4, 4, 2}, 24 - 15, Exact},
-      {"rectangle donut without room for a hole", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().RectDonutToPolygon(2, -1, 3, 2, 2, 0, P, n, S, C); },
-       true, 4, +1, false, {-1, -3, 5, 1}, 24, Exact},
-      {"rounded rectangle donut", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().RndRectDonutToPolygon(2, -1, 3, 2, 1, 0.25, 0, P, n, TM2dShapeDecoder::AllCorners, S, C); },
-       true, -1, +1, true, {-1, -3, 5, 1}, RndRectArea(6, 4, 1, 4) - RndRectArea(5.5, 3.5, 0.75, 4), 2 * Pi * H / 4},
-      {"rounded rectangle donut, square inside", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().RndRectDonutToPolygon(2, -1, 3, 2, 0.25, 0.5, 0, P, n, TM2dShapeDecoder::AllCorners, S, C); },
-       true, -1, +1, true, {-1, -3, 5, 1}, RndRectArea(6, 4, 0.25, 4) - 15, Pi * H / 4},
-      {"rounded square donut", [](TFPoint* P, int32_t, int32_t C, int32_t& n) { SD().RndSqrDonutToPolygon(2, -1, 2, 1.5, 0.5, 0, P, n, TM2dShapeDecoder::AllCorners, C); },
-       false, -1, +1, true, {0, -3, 4, 1}, RndRectArea(4, 4, 0.5, 4) - 9, Pi * H / 4},
-      {"square with a round hole", [](TFPoint* P, int32_t, int32_t C, int32_t& n) { SD().SqrRndDonutToPolygon(2, -1, 2, 1, 0, P, n, C); },
-       false, -1, +1, true, {0, -3, 4, 1}, 16 - Pi, 2 * Pi * H / 4},
-      {"circle donut", [](TFPoint* P, int32_t, int32_t C, int32_t& n) { SD().CircleDonutToPolygon(2, -1, 1, 2, P, n, C); },
-       false, -1, +1, true, {0, -3, 4, 1}, 3 * Pi, 6 * Pi * H / 4},
-      {"oval donut", [](TFPoint* P, int32_t, int32_t C, int32_t& n) { SD().OvalDonutToPolygon(2, -1, 3, 1.5, 0.5, P, n, C); },
-       false, -1, +1, true, {-1, -2.5, 5, 0.5}, 3 + 1.25 * Pi, (5 * Pi + 14) * H / 4},
-      {"ellipse donut", [](TFPoint* P, int32_t, int32_t C, int32_t& n) { SD().EllipseDonutToPolygon(2, -1, 3, 2, 0.5, P, n, C); },
-       false, -1, +1, true, {-1, -3, 5, 1}, 2.25 * Pi, 6 * H},
+      {"square donut", true, 12, +1, true, {0, -3, 4, 1}, 12, Exact,
+       [](TOut& o) { SD().SqrDonutToPolygon(2, -1, 1, 2, 0, o.P, o.n, o.S, o.C); }},
+      {"rectangle donut, turned", true, 12, +1, true, {0, -4, 4, 2}, 24 - 15, Exact,
+       [](TOut& o) { SD().RectDonutToPolygon(2, -1, 3, 2, 0.5, 90, o.P, o.n, o.S, o.C); }},
+      {"rectangle donut without room for a hole", true, 4, +1, false, {-1, -3, 5, 1}, 24, Exact,
+       [](TOut& o) { SD().RectDonutToPolygon(2, -1, 3, 2, 2, 0, o.P, o.n, o.S, o.C); }},
+      {"rounded rectangle donut", true, -1, +1, true, {-1, -3, 5, 1},
+       RndRectArea(6, 4, 1, 4) - RndRectArea(5.5, 3.5, 0.75, 4), 2 * Pi * H / 4,
+       [](TOut& o) { SD().RndRectDonutToPolygon(2, -1, 3, 2, 1, 0.25, 0, o.P, o.n, All, o.S, o.C); }},
+      {"rounded rectangle donut, square inside", true, -1, +1, true, {-1, -3, 5, 1},
+       RndRectArea(6, 4, 0.25, 4) - 15, Pi * H / 4,
+       [](TOut& o) { SD().RndRectDonutToPolygon(2, -1, 3, 2, 0.25, 0.5, 0, o.P, o.n, All, o.S, o.C); }},
+      {"rounded square donut", false, -1, +1, true, {0, -3, 4, 1}, RndRectArea(4, 4, 0.5, 4) - 9, Pi * H / 4,
+       [](TOut& o) { SD().RndSqrDonutToPolygon(2, -1, 2, 1.5, 0.5, 0, o.P, o.n, All, o.C); }},
+      {"square with a round hole", false, -1, +1, true, {0, -3, 4, 1}, 16 - Pi, 2 * Pi * H / 4,
+       [](TOut& o) { SD().SqrRndDonutToPolygon(2, -1, 2, 1, 0, o.P, o.n, o.C); }},
+      {"circle donut", false, -1, +1, true, {0, -3, 4, 1}, 3 * Pi, 6 * Pi * H / 4,
+       [](TOut& o) { SD().CircleDonutToPolygon(2, -1, 1, 2, o.P, o.n, o.C); }},
+      {"oval donut", false, -1, +1, true, {-1, -2.5, 5, 0.5}, 3 + 1.25 * Pi, (5 * Pi + 14) * H / 4,
+       [](TOut& o) { SD().OvalDonutToPolygon(2, -1, 3, 1.5, 0.5, o.P, o.n, o.C); }},
+      {"ellipse donut", false, -1, +1, true, {-1, -3, 5, 1}, 2.25 * Pi, 6 * H,
+       [](TOut& o) { SD().EllipseDonutToPolygon(2, -1, 3, 2, 0.5, o.P, o.n, o.C); }},
       // ---- strokes along arcs: centre (2, -1), radius 5, width 1
-      {"round-ended arc stroke", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().RndArcToPolygon({2, -1}, {7, -1}, {2, 4}, oCCW, 1, P, S, n, nullptr, nullptr, nullptr, C); },
-       true, -1, +1, true, {1.5, -1.5, 7.5, 4.5}, 2.5 * Pi + Pi / 4, 7 * Pi * H / 4},
-      {"round-ended arc stroke, clockwise", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().RndArcToPolygon({2, -1}, {2, 4}, {7, -1}, oCW, 1, P, S, n, nullptr, nullptr, nullptr, C); },
-       true, -1, -1, true, {1.5, -1.5, 7.5, 4.5}, 2.5 * Pi + Pi / 4, 7 * Pi * H / 4},
-      {"square-ended arc stroke", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().SqrArcToPolygon({2, -1}, {7, -1}, {2, 4}, oCCW, 1, P, S, n, nullptr, nullptr, nullptr, C); },
-       true, -1, +1, false, {2, -1, 7.5, 4.5}, 2.5 * Pi, 6 * Pi * H / 4},
-      {"square-ended ring: start equals end", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().SqrArcToPolygon({2, -1}, {7, -1}, {7, -1}, oCCW, 1, P, S, n, nullptr, nullptr, nullptr, C); },
-       true, -1, +1, false, {-3.5, -6.5, 7.5, 4.5}, 10 * Pi, 20 * Pi * H / 4},
-      {"round-ended arc stroke wider than its radius", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().RndArcToPolygon({0, 0}, {0.5, 0}, {0, 0.5}, oCCW, 2, P, S, n, nullptr, nullptr, nullptr, C); },
-       true, -1, +1, true, {-1, -1, 1.5, 1.5}, -1, 2 * Pi * H},
+      {"round-ended arc stroke", true, -1, +1, true, {1.5, -1.5, 7.5, 4.5}, 2.5 * Pi + Pi / 4, 7 * Pi * H / 4,
+       [](TOut& o) {
+         SD().RndArcToPolygon({2, -1}, {7, -1}, {2, 4}, oCCW, 1, o.P, o.S, o.n, nullptr, nullptr, nullptr, o.C);
+       }},
+      {"round-ended arc stroke, clockwise", true, -1, -1, true, {1.5, -1.5, 7.5, 4.5},
+       2.5 * Pi + Pi / 4, 7 * Pi * H / 4,
+       [](TOut& o) {
+         SD().RndArcToPolygon({2, -1}, {2, 4}, {7, -1}, oCW, 1, o.P, o.S, o.n, nullptr, nullptr, nullptr, o.C);
+       }},
+      {"square-ended arc stroke", true, -1, +1, false, {2, -1, 7.5, 4.5}, 2.5 * Pi, 6 * Pi * H / 4,
+       [](TOut& o) {
+         SD().SqrArcToPolygon({2, -1}, {7, -1}, {2, 4}, oCCW, 1, o.P, o.S, o.n, nullptr, nullptr, nullptr, o.C);
+       }},
+      {"square-ended ring: start equals end", true, -1, +1, false, {-3.5, -6.5, 7.5, 4.5}, 10 * Pi, 20 * Pi * H / 4,
+       [](TOut& o) {
+         SD().SqrArcToPolygon({2, -1}, {7, -1}, {7, -1}, oCCW, 1, o.P, o.S, o.n, nullptr, nullptr, nullptr, o.C);
+       }},
+      {"round-ended arc stroke wider than its radius", true, -1, +1, true, {-1, -1, 1.5, 1.5}, -1, 2 * Pi * H,
+       [](TOut& o) {
+         SD().RndArcToPolygon({0, 0}, {0.5, 0}, {0, 0.5}, oCCW, 2, o.P, o.S, o.n, nullptr, nullptr, nullptr, o.C);
+       }},
   };
 }
 
@@ -232,30 +248,37 @@ TEST(M2dShapeDecoderPads, TightArraysAreNeverOverrun) {
 TEST(M2dShapeDecoderPads, ExactVertices) {
   struct Case {
     std::string Name;
-    std::function<void(TFPoint*, int32_t, int32_t, int32_t&)> Make;
+    TMake Make;
     TPoints Want;
   } Cases[] = {
-      {"extended square stroke of no length", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().SqrLineToPolygon_Extend(0, 0, 0, 0, 2, P, n, S, C); },
+      {"extended square stroke of no length",
+       [](TOut& o) { SD().SqrLineToPolygon_Extend(0, 0, 0, 0, 2, o.P, o.n, o.S, o.C); },
        {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}},
-      {"aperture dragged from (0, 0) to (10, 5)", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().RectLineToPolygon(0, 0, 10, 5, 2, 2, P, n, S, C); },
+      {"aperture dragged from (0, 0) to (10, 5)",
+       [](TOut& o) { SD().RectLineToPolygon(0, 0, 10, 5, 2, 2, o.P, o.n, o.S, o.C); },
        {{1, -1}, {11, 4}, {11, 6}, {9, 6}, {-1, 1}, {-1, -1}}},
-      {"chamfered rectangle from the upper right", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().ChamfRectToPolygon(0, 0, 3, 2, 1, 0, P, n, nullptr, TM2dShapeDecoder::AllCorners, S, C); },
+      {"chamfered rectangle from the upper right",
+       [](TOut& o) { SD().ChamfRectToPolygon(0, 0, 3, 2, 1, 0, o.P, o.n, nullptr, All, o.S, o.C); },
        {{3, 1}, {2, 2}, {-2, 2}, {-3, 1}, {-3, -1}, {-2, -2}, {2, -2}, {3, -1}}},
-      {"horizontal hexagon", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().HoriHexagonToPolygon(0, 0, 3, 2, 1, 0, P, n, nullptr, TM2dShapeDecoder::AllCorners, S, C); },
+      {"horizontal hexagon",
+       [](TOut& o) { SD().HoriHexagonToPolygon(0, 0, 3, 2, 1, 0, o.P, o.n, nullptr, All, o.S, o.C); },
        {{3, 0}, {2, 2}, {-2, 2}, {-3, 0}, {-2, -2}, {2, -2}, {3, 0}}},
-      {"vertical hexagon", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().VertHexagonToPolygon(0, 0, 3, 2, 1, 0, P, n, nullptr, TM2dShapeDecoder::AllCorners, S, C); },
+      {"vertical hexagon",
+       [](TOut& o) { SD().VertHexagonToPolygon(0, 0, 3, 2, 1, 0, o.P, o.n, nullptr, All, o.S, o.C); },
        {{3, 1}, {0, 2}, {-3, 1}, {-3, -1}, {0, -2}, {3, -1}}},
-      {"triangle", [](TFPoint* P, int32_t, int32_t C, int32_t& n) { SD().TriangleToPolygon(0, 0, 4, 2, P, n, C); },
+      {"triangle", [](TOut& o) { SD().TriangleToPolygon(0, 0, 4, 2, o.P, o.n, o.C); },
        {{0, 1}, {-2, -1}, {2, -1}}},
-      {"diamond", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().DiamondToPolygon(0, 0, 3, 2, 0, P, n, S, C); },
+      {"diamond", [](TOut& o) { SD().DiamondToPolygon(0, 0, 3, 2, 0, o.P, o.n, o.S, o.C); },
        {{0, -2}, {3, 0}, {0, 2}, {-3, 0}}},
-      {"square", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().SqrRectToPolygon(0, 0, 3, 2, 0, P, n, S, C); },
+      {"square", [](TOut& o) { SD().SqrRectToPolygon(0, 0, 3, 2, 0, o.P, o.n, o.S, o.C); },
        {{-3, -2}, {3, -2}, {3, 2}, {-3, 2}}},
-      {"star: outer tip first, at angle 0", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().NSideStarToPolygon(0, 0, 1, 2, 2, 0, false, P, n, S, C); },
+      {"star: outer tip first, at angle 0",
+       [](TOut& o) { SD().NSideStarToPolygon(0, 0, 1, 2, 2, 0, false, o.P, o.n, o.S, o.C); },
        {{2, 0}, {0, 1}, {-2, 0}, {0, -1}}},
-      {"mirrored triangle", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().NSideShapeToPolygon(1, 0, 1, 3, 0, true, P, n, S, C); },
+      {"mirrored triangle", [](TOut& o) { SD().NSideShapeToPolygon(1, 0, 1, 3, 0, true, o.P, o.n, o.S, o.C); },
        {{0, 0}, {1.5, std::sqrt(0.75)}, {1.5, -std::sqrt(0.75)}}},
-      {"square donut: the bridge from the hole's top-left corner leftwards", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().SqrDonutToPolygon(5, 5, 1, 5, 0, P, n, S, C); },
+      {"square donut: the bridge from the hole's top-left corner leftwards",
+       [](TOut& o) { SD().SqrDonutToPolygon(5, 5, 1, 5, 0, o.P, o.n, o.S, o.C); },
        {{0, 10}, {0, 6}, {4, 6}, {6, 6}, {6, 4}, {4, 4}, {4, 6}, {0, 6}, {0, 0}, {10, 0}, {10, 10}, {0, 10}}},
   };
   for (const Case& C : Cases) {
@@ -269,13 +292,13 @@ TEST(M2dShapeDecoderPads, ExactVertices) {
 }
 
 TEST(M2dShapeDecoderPads, ZeroInsetsGiveThePlainRectangleFromTheStartIndex) {
-  const TDecoded Plain = Decode([](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().SqrRectToPolygon(2, -1, 3, 2, 30, P, n, S, C); }, 9);
+  const TDecoded Plain = Decode([](TOut& o) { SD().SqrRectToPolygon(2, -1, 3, 2, 30, o.P, o.n, o.S, o.C); }, 9);
   ASSERT_EQ(Plain.Count, 4);
-  std::function<void(TFPoint*, int32_t, int32_t, int32_t&)> ZeroInset[] = {
-      [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().RndRectToPolygon(2, -1, 3, 2, 0, 30, P, n, nullptr, TM2dShapeDecoder::AllCorners, S, C); },
-      [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().ChamfRectToPolygon(2, -1, 3, 2, 0, 30, P, n, nullptr, TM2dShapeDecoder::AllCorners, S, C); },
-      [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().HoriHexagonToPolygon(2, -1, 3, 2, 0, 30, P, n, nullptr, TM2dShapeDecoder::AllCorners, S, C); },
-      [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().VertHexagonToPolygon(2, -1, 3, 2, 0, 30, P, n, nullptr, TM2dShapeDecoder::AllCorners, S, C); },
+  TMake ZeroInset[] = {
+      [](TOut& o) { SD().RndRectToPolygon(2, -1, 3, 2, 0, 30, o.P, o.n, nullptr, All, o.S, o.C); },
+      [](TOut& o) { SD().ChamfRectToPolygon(2, -1, 3, 2, 0, 30, o.P, o.n, nullptr, All, o.S, o.C); },
+      [](TOut& o) { SD().HoriHexagonToPolygon(2, -1, 3, 2, 0, 30, o.P, o.n, nullptr, All, o.S, o.C); },
+      [](TOut& o) { SD().VertHexagonToPolygon(2, -1, 3, 2, 0, 30, o.P, o.n, nullptr, All, o.S, o.C); },
   };
   for (std::size_t k = 0; k < std::size(ZeroInset); ++k) {
     const TDecoded D = Decode(ZeroInset[k], 9);
@@ -286,30 +309,41 @@ TEST(M2dShapeDecoderPads, ZeroInsetsGiveThePlainRectangleFromTheStartIndex) {
 }
 
 TEST(M2dShapeDecoderPads, InvalidSizesAndNonFiniteArgumentsGiveNothing) {
-  using TMake = std::function<void(TFPoint*, int32_t, int32_t, int32_t&)>;
   const std::pair<std::string, TMake> Cases[] = {
-      {"rectangle of no width", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().SqrRectToPolygon(0, 0, 0, 2, 0, P, n, S, C); }},
-      {"negative corner", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().RndRectToPolygon(0, 0, 3, 2, -1, 0, P, n, nullptr, TM2dShapeDecoder::AllCorners, S, C); }},
-      {"chamfer above the half height", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().ChamfRectToPolygon(0, 0, 3, 2, 2.5, 0, P, n, nullptr, TM2dShapeDecoder::AllCorners, S, C); }},
-      {"hexagon inset above the half width", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().HoriHexagonToPolygon(0, 0, 1, 2, 1.5, 0, P, n, nullptr, TM2dShapeDecoder::AllCorners, S, C); }},
-      {"flat triangle", [](TFPoint* P, int32_t, int32_t C, int32_t& n) { SD().TriangleToPolygon(0, 0, 4, 0, P, n, C); }},
-      {"diamond of negative size", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().DiamondToPolygon(0, 0, -3, 2, 0, P, n, S, C); }},
-      {"oval of no height", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().OvalToPolygon(0, 0, 3, 0, 0, P, n, S, C); }},
-      {"ellipse of no height", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().EllipseToPolygon(0, 0, 3, 0, 0, P, n, S, C); }},
-      {"pie of no radius", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().PieToPolygon(0, 0, 0, 0, 90, P, S, n, C); }},
-      {"aperture of negative height", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().RectLineToPolygon(0, 0, 1, 1, 2, -1, P, n, S, C); }},
-      {"round stroke of no width", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().RndLineToPolygon(0, 0, 1, 1, 0, P, n, nullptr, S, C); }},
-      {"polygon of no radius", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().NSideShapeToPolygon(0, 0, 0, 6, 0, false, P, n, S, C); }},
-      {"donut frame wider than the rectangle", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().RectDonutToPolygon(0, 0, 3, 2, 2.5, 0, P, n, S, C); }},
-      {"circle donut turned inside out", [](TFPoint* P, int32_t, int32_t C, int32_t& n) { SD().CircleDonutToPolygon(0, 0, 2, 1, P, n, C); }},
-      {"round hole as wide as the square", [](TFPoint* P, int32_t, int32_t C, int32_t& n) { SD().SqrRndDonutToPolygon(0, 0, 2, 2, 0, P, n, C); }},
-      {"oval donut frame above the smaller radius", [](TFPoint* P, int32_t, int32_t C, int32_t& n) { SD().OvalDonutToPolygon(0, 0, 3, 1, 1.5, P, n, C); }},
-      {"arc stroke of no width", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().RndArcToPolygon({0, 0}, {1, 0}, {0, 1}, oCCW, 0, P, S, n, nullptr, nullptr, nullptr, C); }},
-      {"NaN centre", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().RndRectToPolygon(NaN, 0, 3, 2, 1, 0, P, n, nullptr, TM2dShapeDecoder::AllCorners, S, C); }},
-      {"NaN angle", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().SqrRectToPolygon(0, 0, 3, 2, NaN, P, n, S, C); }},
-      {"infinite stroke end", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().SqrLineToPolygon_NoExtend(0, 0, INFINITY, 0, 1, P, n, S, C); }},
-      {"NaN expand vector", [](TFPoint* P, int32_t S, int32_t C, int32_t& n) { const TFPoint V{NaN, 0}; SD().SqrArcToPolygon({0, 0}, {1, 0}, {0, 1}, oCCW, 0.2, P, S, n, &V, nullptr, nullptr, C); }},
-      {"a start index beyond the array", [](TFPoint* P, int32_t, int32_t C, int32_t& n) { SD().SqrRectToPolygon(0, 0, 3, 2, 0, P, n, C, C); }},
+      {"rectangle of no width", [](TOut& o) { SD().SqrRectToPolygon(0, 0, 0, 2, 0, o.P, o.n, o.S, o.C); }},
+      {"negative corner", [](TOut& o) { SD().RndRectToPolygon(0, 0, 3, 2, -1, 0, o.P, o.n, nullptr, All, o.S, o.C); }},
+      {"chamfer above the half height",
+       [](TOut& o) { SD().ChamfRectToPolygon(0, 0, 3, 2, 2.5, 0, o.P, o.n, nullptr, All, o.S, o.C); }},
+      {"hexagon inset above the half width",
+       [](TOut& o) { SD().HoriHexagonToPolygon(0, 0, 1, 2, 1.5, 0, o.P, o.n, nullptr, All, o.S, o.C); }},
+      {"flat triangle", [](TOut& o) { SD().TriangleToPolygon(0, 0, 4, 0, o.P, o.n, o.C); }},
+      {"diamond of negative size", [](TOut& o) { SD().DiamondToPolygon(0, 0, -3, 2, 0, o.P, o.n, o.S, o.C); }},
+      {"oval of no height", [](TOut& o) { SD().OvalToPolygon(0, 0, 3, 0, 0, o.P, o.n, o.S, o.C); }},
+      {"ellipse of no height", [](TOut& o) { SD().EllipseToPolygon(0, 0, 3, 0, 0, o.P, o.n, o.S, o.C); }},
+      {"pie of no radius", [](TOut& o) { SD().PieToPolygon(0, 0, 0, 0, 90, o.P, o.S, o.n, o.C); }},
+      {"aperture of negative height", [](TOut& o) { SD().RectLineToPolygon(0, 0, 1, 1, 2, -1, o.P, o.n, o.S, o.C); }},
+      {"round stroke of no width", [](TOut& o) { SD().RndLineToPolygon(0, 0, 1, 1, 0, o.P, o.n, nullptr, o.S, o.C); }},
+      {"polygon of no radius", [](TOut& o) { SD().NSideShapeToPolygon(0, 0, 0, 6, 0, false, o.P, o.n, o.S, o.C); }},
+      {"donut frame wider than the rectangle",
+       [](TOut& o) { SD().RectDonutToPolygon(0, 0, 3, 2, 2.5, 0, o.P, o.n, o.S, o.C); }},
+      {"circle donut turned inside out", [](TOut& o) { SD().CircleDonutToPolygon(0, 0, 2, 1, o.P, o.n, o.C); }},
+      {"round hole as wide as the square", [](TOut& o) { SD().SqrRndDonutToPolygon(0, 0, 2, 2, 0, o.P, o.n, o.C); }},
+      {"oval donut frame above the smaller radius",
+       [](TOut& o) { SD().OvalDonutToPolygon(0, 0, 3, 1, 1.5, o.P, o.n, o.C); }},
+      {"arc stroke of no width",
+       [](TOut& o) {
+         SD().RndArcToPolygon({0, 0}, {1, 0}, {0, 1}, oCCW, 0, o.P, o.S, o.n, nullptr, nullptr, nullptr, o.C);
+       }},
+      {"NaN centre", [](TOut& o) { SD().RndRectToPolygon(NaN, 0, 3, 2, 1, 0, o.P, o.n, nullptr, All, o.S, o.C); }},
+      {"NaN angle", [](TOut& o) { SD().SqrRectToPolygon(0, 0, 3, 2, NaN, o.P, o.n, o.S, o.C); }},
+      {"infinite stroke end",
+       [](TOut& o) { SD().SqrLineToPolygon_NoExtend(0, 0, INFINITY, 0, 1, o.P, o.n, o.S, o.C); }},
+      {"NaN expand vector",
+       [](TOut& o) {
+         const TFPoint V{NaN, 0};
+         SD().SqrArcToPolygon({0, 0}, {1, 0}, {0, 1}, oCCW, 0.2, o.P, o.S, o.n, &V, nullptr, nullptr, o.C);
+       }},
+      {"a start index beyond the array", [](TOut& o) { SD().SqrRectToPolygon(0, 0, 3, 2, 0, o.P, o.n, o.C, o.C); }},
   };
   for (const auto& [Name, Make] : Cases) {
     const TDecoded D = Decode(Make);
@@ -322,7 +356,8 @@ TEST(M2dShapeDecoderPads, RoundStrokeIsTheRoundedRectangleAlongItsDirection) {
   // A stroke from (1, 1) to (1 + 4 cos 30, 1 + 4 sin 30) of width 2: the stadium turned by 30 degrees.
   const double a = Pi / 6;
   const TFPoint S{1, 1}, E{1 + 4 * std::cos(a), 1 + 4 * std::sin(a)};
-  const TDecoded Stroke = Decode([&](TFPoint* P, int32_t St, int32_t C, int32_t& n) { SD().RndLineToPolygon(S.X, S.Y, E.X, E.Y, 2, P, n, nullptr, St, C); });
+  const TDecoded Stroke =
+      Decode([&](TOut& o) { SD().RndLineToPolygon(S.X, S.Y, E.X, E.Y, 2, o.P, o.n, nullptr, o.S, o.C); });
   ASSERT_EQ(Stroke.Count, 288);
   for (const TFPoint& P : Stroke.P) {
     // Every vertex lies on the stroke's border: at distance 1 from the segment S-E.
@@ -338,7 +373,7 @@ TEST(M2dShapeDecoderPads, FlatEllipseEndsAndStaysWithinItsBox) {
   // Points closer than 1e-8 are skipped; the sampling height must grow on every step even then,
   // or a flat ellipse never reaches its top. Far from the origin y + dy can even round to y.
   for (const TFPoint& C : {TFPoint{5, 5}, TFPoint{3, 1e9}}) {
-    const TDecoded D = Decode([&](TFPoint* P, int32_t S, int32_t Cap, int32_t& n) { SD().EllipseToPolygon(C.X, C.Y, 1, 2e-8, 0, P, n, S, Cap); });
+    const TDecoded D = Decode([&](TOut& o) { SD().EllipseToPolygon(C.X, C.Y, 1, 2e-8, 0, o.P, o.n, o.S, o.C); });
     ASSERT_GT(D.Count, 4) << C.Y;
     EXPECT_LT(D.Count, 2000) << C.Y;
     const TBox E = Extent(D.P);
@@ -353,8 +388,9 @@ TEST(M2dShapeDecoderPads, OvalTurnedByAHugeAngleReducesItInOneStep) {
   // Standing ovals add 90 degrees and reduce the angle below 360: by a remainder, not by repeated
   // subtraction, which cannot change 1e300 and never ended.
   const double Rot = 1e300;
-  const TDecoded Standing = Decode([&](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().OvalToPolygon(2, -1, 1, 3, Rot, P, n, S, C); });
-  const TDecoded Lying = Decode([&](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().OvalToPolygon(2, -1, 3, 1, std::fmod(Rot + 90, 360.0), P, n, S, C); });
+  const TDecoded Standing = Decode([&](TOut& o) { SD().OvalToPolygon(2, -1, 1, 3, Rot, o.P, o.n, o.S, o.C); });
+  const TDecoded Lying =
+      Decode([&](TOut& o) { SD().OvalToPolygon(2, -1, 3, 1, std::fmod(Rot + 90, 360.0), o.P, o.n, o.S, o.C); });
   ASSERT_EQ(Standing.Count, 288);
   ASSERT_EQ(Lying.Count, 288);
   for (std::size_t i = 0; i < Lying.P.size(); ++i) EXPECT_NEAR(Dist(Standing.P[i], Lying.P[i]), 0, 1e-12) << i;
@@ -364,29 +400,32 @@ TEST(M2dShapeDecoderPads, OvalTurnedByAHugeAngleReducesItInOneStep) {
 TEST(M2dShapeDecoderPads, OvalAsWideAsHighNeverFoldsOverItsCentreLine) {
   // The first point past the quarter belongs to the run only while it stays right of the centre:
   // an oval of equal radii is the circle, not a circle with a crossed top and bottom.
-  const TDecoded Oval = Decode([](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().OvalToPolygon(0, 0, 1, 1, 0, P, n, S, C); });
+  const TDecoded Oval = Decode([](TOut& o) { SD().OvalToPolygon(0, 0, 1, 1, 0, o.P, o.n, o.S, o.C); });
   ASSERT_EQ(Oval.Count, 284);
   EXPECT_FALSE(M2dPolygonManager->IsPolygonSelfIntersected(TDynFPoints(Oval.P.begin(), Oval.P.end())));
 }
 
 TEST(M2dShapeDecoderPads, PolygonsAndStarsOfNoSidesSetTheCountToZero) {
   for (int32_t Sides : {0, -3, std::numeric_limits<int32_t>::min()}) {
-    const TDecoded Shape = Decode([&](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().NSideShapeToPolygon(0, 0, 1, Sides, 0, false, P, n, S, C); });
+    const TDecoded Shape =
+        Decode([&](TOut& o) { SD().NSideShapeToPolygon(0, 0, 1, Sides, 0, false, o.P, o.n, o.S, o.C); });
     EXPECT_EQ(Shape.Count, 0) << Sides;
     EXPECT_TRUE(Shape.GuardIntact) << Sides;
-    const TDecoded Star = Decode([&](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().NSideStarToPolygon(0, 0, 1, 2, Sides, 0, false, P, n, S, C); });
+    const TDecoded Star =
+        Decode([&](TOut& o) { SD().NSideStarToPolygon(0, 0, 1, 2, Sides, 0, false, o.P, o.n, o.S, o.C); });
     EXPECT_EQ(Star.Count, 0) << Sides;
     EXPECT_TRUE(Star.GuardIntact) << Sides;
   }
   // More sides than the array holds: nothing rather than an overrun.
-  const TDecoded Big = Decode([](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().NSideStarToPolygon(0, 0, 1, 2, 1 << 30, 0, false, P, n, S, C); });
+  const TDecoded Big =
+      Decode([](TOut& o) { SD().NSideStarToPolygon(0, 0, 1, 2, 1 << 30, 0, false, o.P, o.n, o.S, o.C); });
   EXPECT_EQ(Big.Count, 0);
   EXPECT_TRUE(Big.GuardIntact);
 }
 
 TEST(M2dShapeDecoderPads, ApertureOfNoWidthSetsTheCountToZero) {
   for (double W : {0.0, 1e-9, -0.0}) {
-    const TDecoded D = Decode([&](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().RectLineToPolygon(0, 0, 10, 5, W, 2, P, n, S, C); });
+    const TDecoded D = Decode([&](TOut& o) { SD().RectLineToPolygon(0, 0, 10, 5, W, 2, o.P, o.n, o.S, o.C); });
     EXPECT_EQ(D.Count, 0) << W;
     EXPECT_TRUE(D.GuardIntact) << W;
   }
@@ -400,7 +439,7 @@ TEST(M2dShapeDecoderPads, PieSweepsRunCounterClockwiseFromStartToEnd) {
   } Cases[] = {{0, 90, 90}, {90, 0, 270}, {-90, 0, 90}, {0, -90, 270}, {350, 10, 20}, {10, 350, 340},
                {-720, -630, 90}, {45, 45 + 3 * 360, 360}, {1e6, 1e6 + 30, 30}};
   for (const Case& C : Cases) {
-    const TDecoded D = Decode([&](TFPoint* P, int32_t S, int32_t Cap, int32_t& n) { SD().PieToPolygon(0, 0, 1, C.From, C.To, P, S, n, Cap); });
+    const TDecoded D = Decode([&](TOut& o) { SD().PieToPolygon(0, 0, 1, C.From, C.To, o.P, o.S, o.n, o.C); });
     ASSERT_GT(D.Count, 2) << C.From << ".." << C.To;
     const double To = C.To * Pi / 180;
     EXPECT_NEAR(Dist(D.P.back(), {std::cos(To), std::sin(To)}), 0, 1e-9) << C.From << ".." << C.To;
@@ -420,14 +459,14 @@ TEST(M2dShapeDecoderPads, MinimumSegmentCountOfZeroOrLessIsThree) {
   // Written straight into the field, the tessellations still use 3 (and end).
   D.FMinCircleSegmentCount = -5;
   EXPECT_DOUBLE_EQ(D.AngularStep(0.0001), 2 * Pi / 3);
-  const TDecoded Pie = Decode([](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().PieToPolygon(0, 0, 0.0001, 0, 360, P, S, n, C); });
+  const TDecoded Pie = Decode([](TOut& o) { SD().PieToPolygon(0, 0, 0.0001, 0, 360, o.P, o.S, o.n, o.C); });
   EXPECT_EQ(Pie.Count, 5);  // the centre, three arc points and the end
   D.SetMinCircleSegmentCount(Saved);
 }
 
 TEST(M2dShapeDecoderPads, StepOfZeroNegativeOrNaNIsIgnored) {
   auto Corners = [](const double* pDTheta) {
-    return Decode([=](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().RndRectToPolygon(0, 0, 3, 2, 1, 0, P, n, pDTheta, TM2dShapeDecoder::AllCorners, S, C); });
+    return Decode([=](TOut& o) { SD().RndRectToPolygon(0, 0, 3, 2, 1, 0, o.P, o.n, pDTheta, All, o.S, o.C); });
   };
   const TDecoded Own = Corners(nullptr);
   ASSERT_EQ(Own.Count, 4 * 72);
@@ -441,6 +480,6 @@ TEST(M2dShapeDecoderPads, StepOfZeroNegativeOrNaNIsIgnored) {
   EXPECT_EQ(Corners(&Coarse).Count, 4 * 5);  // 0, 22.5, 45, 67.5 degrees and the top
   const double Huge = 100;
   EXPECT_EQ(Corners(&Huge).Count, 4 * 3);  // 2 pi / 8 at most: 0, 45 degrees and the top
-  const TDecoded Stroke = Decode([&](TFPoint* P, int32_t S, int32_t C, int32_t& n) { SD().RndLineToPolygon(0, 0, 5, 0, 2, P, n, &Coarse, S, C); });
+  const TDecoded Stroke = Decode([&](TOut& o) { SD().RndLineToPolygon(0, 0, 5, 0, 2, o.P, o.n, &Coarse, o.S, o.C); });
   EXPECT_EQ(Stroke.Count, 4 * 5);
 }

@@ -38,8 +38,11 @@ TPieces Thermal(TThermal Kind, double Inn, double Out, double Gap, int32_t Spoke
   TPieces R;
   std::vector<TFPoint> Buf(40000, TFPoint{-7777, 7777});
   R.IDs = {42, 43};  // stale content the decoder must replace
-  if (Kind == thRound) SD().CircleThermalRndToPolygon(2, -1, Inn, Out, Gap, Spokes, Rot, Buf.data(), R.Count, R.IDs, StartID, int32_t(Buf.size()));
-  else SD().CircleThermalSqrToPolygon(2, -1, Inn, Out, Gap, Spokes, Rot, Buf.data(), R.Count, R.IDs, StartID, int32_t(Buf.size()));
+  const int32_t Cap = int32_t(Buf.size());
+  if (Kind == thRound)
+    SD().CircleThermalRndToPolygon(2, -1, Inn, Out, Gap, Spokes, Rot, Buf.data(), R.Count, R.IDs, StartID, Cap);
+  else
+    SD().CircleThermalSqrToPolygon(2, -1, Inn, Out, Gap, Spokes, Rot, Buf.data(), R.Count, R.IDs, StartID, Cap);
   if (R.Count > 0) R.P.assign(Buf.begin() + StartID, Buf.begin() + StartID + R.Count);
   return R;
 }
@@ -213,7 +216,8 @@ TEST(M2dShapeDecoderRings, MoireRingsThenTheTwoBars) {
     double BarLength;           // along x for the first bar, before turning
   } Cases[] = {
       {"three rings, flat bars", 10, 1, 0.5, 3, leSqrFlat, 0, {9 * Pi, 6 * Pi, 3 * Pi, 12 * 0.2, 12 * 0.2}, 12},
-      {"innermost ring closed up into a disc", 4, 1.5, 0.25, 2, leSqrExtend, 0, {(4 - 0.25) * Pi, 0.0625 * Pi, 12.2 * 0.2, 12.2 * 0.2}, 12.2},
+      {"innermost ring closed up into a disc", 4, 1.5, 0.25, 2, leSqrExtend, 0,
+       {(4 - 0.25) * Pi, 0.0625 * Pi, 12.2 * 0.2, 12.2 * 0.2}, 12.2},
       {"round bars, turned", 10, 1, 0.5, 1, leRound, 30, {9 * Pi, 12 * 0.2 + 0.01 * Pi, 12 * 0.2 + 0.01 * Pi}, 12.2},
       {"bars alone", 10, 1, 0.5, 0, leSqrFlat, 90, {12 * 0.2, 12 * 0.2}, 12},
   };
@@ -312,7 +316,8 @@ TEST(M2dShapeDecoderRings, SheetOfPadsPicture) {
   SD().SqrRndDonutToPolygon(c.X, c.Y, 1.5, 0.9, 30, Buf.data(), n, Cap);
   Paint(Buf.data(), 0, std::size_t(n));
   c = Centre(Cell++);
-  SD().RndArcToPolygon(c, {c.X + 1.3, c.Y}, {c.X, c.Y - 1.3}, oCCW, 0.5, Buf.data(), 0, n, nullptr, nullptr, nullptr, Cap);
+  SD().RndArcToPolygon(c, {c.X + 1.3, c.Y}, {c.X, c.Y - 1.3}, oCCW, 0.5, Buf.data(), 0, n, nullptr, nullptr, nullptr,
+                       Cap);
   Paint(Buf.data(), 0, std::size_t(n));
   c = Centre(Cell++);
   SD().PieToPolygon(c.X, c.Y, 1.6, 30, -60, Buf.data(), 0, n, Cap);

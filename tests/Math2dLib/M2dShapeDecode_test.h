@@ -14,8 +14,8 @@ namespace ShapeTest {
 
 using TPoints = std::vector<TFPoint>;
 
-// An outline as the decoder writes it into a caller's array of Room points from startID, with a
-// guard zone around it; Count = aPointNum.
+// An outline as the decoder wrote it into a caller's array with a guard zone around it; Count is
+// aPointNum.
 struct TDecoded {
   static constexpr TFPoint Guard{-7777, 7777};
   TPoints P;  // the points written
@@ -23,13 +23,21 @@ struct TDecoded {
   bool GuardIntact = true;
 };
 
-// Calls Make(array, startID, capacity, aPointNum) on a guarded array whose count starts at 99.
-inline TDecoded Decode(const std::function<void(TFPoint*, int32_t, int32_t, int32_t&)>& Make, int32_t StartID = 0,
-                       int32_t Room = 4096) {
+// Where a decoder call writes: the array, the start index, the capacity and the count.
+struct TOut {
+  TFPoint* P;
+  int32_t S, C;
+  int32_t& n;
+};
+using TMake = std::function<void(TOut&)>;
+
+// Calls Make on a guarded array of Room points from StartID, its count starting at 99.
+inline TDecoded Decode(const TMake& Make, int32_t StartID = 0, int32_t Room = 4096) {
   std::vector<TFPoint> Buf(std::size_t(Room) + 64, TDecoded::Guard);
   TDecoded D;
   D.Count = 99;
-  Make(Buf.data(), StartID, Room, D.Count);
+  TOut Out{Buf.data(), StartID, Room, D.Count};
+  Make(Out);
   const std::size_t n = D.Count > 0 ? std::size_t(D.Count) : 0;
   for (std::size_t i = 0; i < Buf.size(); ++i) {
     const bool Written = i >= std::size_t(StartID) && i < std::size_t(StartID) + n;
