@@ -33,7 +33,12 @@ bool ProbeDirectoryWritable(const String& Dir, const String& ProbeName) {
   // already has the probe's name is never opened: the probe takes a name beside it instead.
   for (int Attempt = 0; Attempt < 8; ++Attempt) {
     std::string Path = Base;
-    if (Attempt > 0) Path += "." + std::to_string(getpid()) + "-" + std::to_string(Attempt);
+    if (Attempt > 0) {
+      Path += '.';
+      Path += std::to_string(getpid());
+      Path += '-';
+      Path += std::to_string(Attempt);
+    }
     const int Fd = open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (Fd >= 0) {
       close(Fd);
