@@ -256,3 +256,139 @@ TEST(ReplaceStringInFile, OverwritesInPlaceKeepingTheLength) {
   EXPECT_FALSE(WinFileManager->ReplaceStringInFile(T / u"missing", u"a", u"b", true));
   EXPECT_EQ(ReadFile(Fn), "hello xyrld, planet!!");
 }
+
+// ---- Moving into a folder of one's own (the two-argument TrashFile) ----
+
+namespace {
+
+// A folder with a file, a subfolder and a file in that, each holding its own name.
+void MakeSmallTree(const fs::path& Root) {
+  fs::create_directories(Root / "sub");
+  WriteFile((Root / "top.txt").u16string(), "top");
+  WriteFile((Root / "sub" / "inner.txt").u16string(), "inner");
+}
+
+void ExpectSmallTree(const fs::path& Root) {
+  EXPECT_EQ(ReadFile((Root / "top.txt").u16string()), "top") << Root;
+  EXPECT_EQ(ReadFile((Root / "sub" / "inner.txt").u16string()), "inner") << Root;
+}
+
+}  // namespace
+
+TEST(TrashFileInto, MovesAFileOrAFolderIntoTheFolderMadeForIt) {
+  TTempFolder T;
+  const std::string Data = Pattern(70001);
+  WriteFile(T / u"file.bin", Data);
+  const String Bin = T / u"bin/deeper";
+  ASSERT_FALSE(fs::exists(fs::path(Bin)));
+  EXPECT_TRUE(WinFileManager->TrashFile(T / u"file.bin", Bin));
+  EXPECT_FALSE(fs::exists(T.Path() / "file.bin"));
+  EXPECT_EQ(ReadFile(T / u"bin/deeper/file.bin"), Data);
+
+  MakeSmallTree(T.Path() / "tree");
+  // A trailing separator on either name changes nothing.
+  EXPECT_TRUE(WinFileManager->TrashFile(IncludeTrailingPathDelimiter(T / u"tree"), IncludeTrailingPathDelimiter(Bin)));
+  EXPECT_FALSE(fs::exists(T.Path() / "tree"));
+  ExpectSmallTree(T.Path() / "bin" / "deeper" / "tree");
+}
+
+TEST(TrashFileInto, NeverReplacesAnEntryOfTheSameName) {
+  TTempFolder T;
+  fs::create_directories(T.Path() / "bin");
+  WriteFile(T / u"a.txt", "new");
+  WriteFile(T / u"bin/a.txt", "kept in the bin");
+  EXPECT_FALSE(WinFileManager->TrashFile(T / u"a.txt", T / u"bin"));
+  EXPECT_EQ(ReadFile(T / u"a.txt"), "new");
+  EXPECT_EQ(ReadFile(T / u"bin/a.txt"), "kept in the bin");
+
+  // A folder meets a folder, and a file meets a folder, of the same name.
+  MakeSmallTree(T.Path() / "tree");
+  fs::create_directories(T.Path() / "bin" / "tree");
+  WriteFile(T / u"bin/tree/own.txt", "own");
+  EXPECT_FALSE(WinFileManager->TrashFile(T / u"tree", T / u"bin"));
+  ExpectSmallTree(T.Path() / "tree");
+  EXPECT_EQ(EntryCount(T.Path() / "bin" / "tree"), 1u);
+  fs::remove_all(T.Path() / "bin" / "tree" / "own.txt");
+  EXPECT_FALSE(WinFileManager->TrashFile(T / u"tree", T / u"bin"));  // not even an empty one
+  ExpectSmallTree(T.Path() / "tree");
+  WriteFile(T / u"x", "file x");
+  fs::create_directories(T.Path() / "bin" / "x");
+  EXPECT_FALSE(WinFileManager->TrashFile(T / u"x", T / u"bin"));
+  EXPECT_EQ(ReadFile(T / u"x"), "file x");
+}
+
+TEST(TrashFileInto, NeverMovesAFolderIntoItself) {
+  TTempFolder T;
+  MakeSmallTree(T.Path() / "tree");
+  const String Tree = T / u"tree";
+  const std::pair<const char*, String> Cases[] = {
+      {"the same folder", Tree},
+      {"the same folder, written with a separator at its end", IncludeTrailingPathDelimiter(Tree)},
+      {"the same folder through \"..\"", Tree + PathDelim + u"sub" + PathDelim + u".."},
+      {"its subfolder", T / u"tree/sub"},
+      {"a new folder below it", T / u"tree/sub/new"},
+      {"its own folder, where it already is", T.Str()},
+  };
+  for (const auto& [Name, Dir] : Cases) {
+    SCOPED_TRACE(Name);
+    EXPECT_FALSE(WinFileManager->TrashFile(Tree, Dir));
+    ExpectSmallTree(T.Path() / "tree");
+    EXPECT_EQ(EntryCount(T.Path() / "tree"), 3u);  // nothing made in it either
+  }
+  if (PathDelim == u'\\') {
+    EXPECT_FALSE(WinFileManager->TrashFile(Tree, UpperCase(Tree)));
+    EXPECT_FALSE(WinFileManager->TrashFile(Tree, UpperCase(T / u"tree/sub")));
+    ExpectSmallTree(T.Path() / "tree");
+  }
+}
+
+TEST(TrashFileInto, MissingOrEmptyNamesMoveNothing) {
+  TTempFolder T;
+  WriteFile(T / u"a.txt", "a");
+  EXPECT_FALSE(WinFileManager->TrashFile(T / u"missing", T / u"bin"));
+  EXPECT_FALSE(fs::exists(T.Path() / "bin"));
+  EXPECT_FALSE(WinFileManager->TrashFile(u"", T / u"bin"));
+  EXPECT_FALSE(WinFileManager->TrashFile(T / u"a.txt", u""));
+  EXPECT_FALSE(WinFileManager->TrashFile(SystemRootFolder, T / u"bin"));
+  EXPECT_EQ(ReadFile(T / u"a.txt"), "a");
+}
+
+TEST(TrashFile, MissingOrEmptyNamesAndRootsAreNotTrashed) {
+  TTempFolder T;
+  EXPECT_FALSE(WinFileManager->TrashFile(T / u"missing"));
+  EXPECT_FALSE(WinFileManager->TrashFile(u""));
+  EXPECT_FALSE(WinFileManager->TrashFile(SystemRootFolder));
+}
+
+// ---- Shortcuts ----
+
+TEST(GetOriginalNameOfShortCut, OnlyLnkNamesAreReadAsShortcuts) {
+  TTempFolder T;
+  WriteFile(T / u"notes.txt", "not a link");
+  WriteFile(T / u"broken.LnK", "not a link either");
+  for (const String& Name : {T / u"notes.txt", T / u"lnk", T / u"a.lnk.bak", String(u"")})
+    EXPECT_EQ(WinFileManager->GetOriginalNameOfShortCut(Name), u"Not a valid shortcut file!") << ToUtf8(Name);
+  // A name that says shortcut but is none (or is missing) has no target.
+  EXPECT_EQ(WinFileManager->GetOriginalNameOfShortCut(T / u"broken.LnK"), u"");
+  EXPECT_EQ(WinFileManager->GetOriginalNameOfShortCut(T / u"missing.lnk"), u"");
+}
+
+// The platform's move checks again what the manager checked first: a name taken meanwhile, or a
+// folder reached under another name, still stop it.
+TEST(MoveWithoutReplacing, RefusesATakenNameAndAFolderIntoItself) {
+  TTempFolder T;
+  WriteFile(T / u"a.txt", "a");
+  WriteFile(T / u"b.txt", "b");
+  MakeSmallTree(T.Path() / "tree");
+  EXPECT_FALSE(MoveWithoutReplacing(T / u"a.txt", T / u"b.txt"));
+  EXPECT_FALSE(MoveWithoutReplacing(T / u"tree", T / u"tree/sub/tree"));
+  EXPECT_FALSE(MoveWithoutReplacing(T / u"tree", T / u"tree/tree"));
+  EXPECT_FALSE(MoveWithoutReplacing(T / u"missing", T / u"c.txt"));
+  EXPECT_EQ(ReadFile(T / u"a.txt"), "a");
+  EXPECT_EQ(ReadFile(T / u"b.txt"), "b");
+  ExpectSmallTree(T.Path() / "tree");
+  EXPECT_TRUE(MoveWithoutReplacing(T / u"a.txt", T / u"tree/a.txt"));
+  EXPECT_EQ(ReadFile(T / u"tree/a.txt"), "a");
+  EXPECT_TRUE(MoveWithoutReplacing(T / u"tree", T / u"moved"));
+  ExpectSmallTree(T.Path() / "moved");
+}
