@@ -4,6 +4,7 @@
 
 #include "../app/ChildProgram.h"
 #include "ChildProcess.h"
+#include "Platform/CodePage.h"
 #include "Platform/FileOps.h"
 #include "Platform/FileSystem.h"
 #include "Platform/Process.h"
@@ -192,18 +193,50 @@ TEST(WipeFile, OverwritesAndDeletesRegularFilesOnly) {
   EXPECT_FALSE(WinFileManager->WipeFileEx(T / u"ro.bin"));
 }
 
-TEST(WipeFileEx, EndsTheProgramRunFromTheFileAndWipesIt) {
+// A program of the same file name in another folder is not the file's program: it runs on.
+TEST(WipeFileEx, EndsOnlyTheProgramRunFromThatVeryFile) {
   TTempFolder T;
-  const String Exe = T / (Unique(u"QkWipeChild-") + String(ChildProgramPath().extension().u16string()));
+  const String Name = Unique(u"QkWipeChild-") + String(ChildProgramPath().extension().u16string());
+  const String Exe = T / Name;
+  fs::create_directories(T.Path() / "other");
+  const String Namesake = (T.Path() / "other" / fs::path(Name)).u16string();
   fs::copy_file(ChildProgramPath(), fs::path(Exe));
+  fs::copy_file(ChildProgramPath(), fs::path(Namesake));
   TChildProcess Child(Exe, {u"sleep", u"60"});
+  TChildProcess Other(Namesake, {u"sleep", u"60"});
   ASSERT_TRUE(Child.Started());
-  for (int i = 0; i < 500 && !WinFileManager->ExeFileIsRunning(Exe, true); ++i)
+  ASSERT_TRUE(Other.Started());
+  for (int i = 0; i < 500 && !(WinFileManager->ExeFileIsRunning(Exe, true) && WinFileManager->ExeFileIsRunning(Namesake, true)); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(WinFileManager->ExeFileIsRunning(Exe, true));
+  ASSERT_TRUE(WinFileManager->ExeFileIsRunning(Namesake, true));
   EXPECT_TRUE(WinFileManager->WipeFileEx(Exe));
   EXPECT_TRUE(Child.WaitForEnd(10000));
   EXPECT_FALSE(fs::exists(fs::path(Exe)));
+  EXPECT_FALSE(Other.WaitForEnd(300));
+  EXPECT_TRUE(fs::exists(fs::path(Namesake)));
+}
+
+constexpr const char16_t* WipeSelfPrefix = u"QkWipeSelf-";
+
+// Run by a copy of this program (see below), which asks to wipe its own file.
+TEST(WipeFileExSelf, TheCallerAsksToWipeItsOwnFile) {
+  const String Self = ProgramFilePath();
+  if (ExtractFileName(Self).rfind(WipeSelfPrefix, 0) != 0) GTEST_SKIP() << "run by WipeFileEx.TheCallerIsNeverEnded";
+  const bool Gone = WinFileManager->WipeFileEx(Self);
+  EXPECT_EQ(Gone, !fs::exists(fs::path(Self)));
+  WriteFile(Self + u".done", "still running");  // only a caller that was not ended gets here
+}
+
+TEST(WipeFileEx, TheCallerIsNeverEnded) {
+  TTempFolder T;
+  const String Copy = T / (Unique(WipeSelfPrefix) + String(fs::path(ProgramFilePath()).extension().u16string()));
+  fs::copy_file(fs::path(ProgramFilePath()), fs::path(Copy));
+  uint32_t ExitCode = 99;
+  ASSERT_TRUE(ProcessRunAndWait(
+      Copy, QuoteCommandLineArg(Copy) + u" --gtest_filter=WipeFileExSelf.TheCallerAsksToWipeItsOwnFile", 0, ExitCode));
+  EXPECT_EQ(ExitCode, 0u);
+  EXPECT_EQ(ReadFile(Copy + u".done"), "still running");
 }
 
 // ---- The byte search ----
@@ -242,6 +275,32 @@ TEST(ScanFile, ATextLongerThanAChunkEnds) {
   EXPECT_EQ(WinFileManager->ScanFile(T / u"other.bin", FromUtf8(Long), true), -1);
   const String Qs = FromUtf8(std::string(40000, 'q'));
   EXPECT_EQ(WinFileManager->ScanFile(T / u"other.bin", Qs, true), 0);
+}
+
+// Texts beyond ASCII: the search steps back by the text's bytes, not its characters, so a hit of
+// several bytes to a character across the chunk boundary is found; and the replacement is
+// written in the bytes the search would find, not as the low bytes of its characters.
+TEST(ScanFile, TextsBeyondAsciiAreSearchedAndWrittenInOneCodePage) {
+  const String Text = u"\u20AC\u20AC\u20AC\u20AC\u20AC\u20AC", Replacement = u"\u20AC\u00FC";  // euro signs; u umlaut
+  AnsiString Bytes, ReplacementBytes;
+  if (!TextToCodePage(Text, SystemAnsiCodePage(), Bytes) ||
+      !TextToCodePage(Replacement, SystemAnsiCodePage(), ReplacementBytes))
+    GTEST_SKIP() << "the system code page has no euro sign";
+  TTempFolder T;
+  const String Fn = T / u"euro.bin";
+  std::string Data(70000, '.');
+  const size_t Offset = 32768 - Bytes.size() + 2;  // two bytes in the second chunk
+  Data.replace(Offset, Bytes.size(), Bytes);
+  WriteFile(Fn, Data);
+  EXPECT_EQ(WinFileManager->ScanFile(Fn, Text, true), int64_t(Offset));
+  EXPECT_EQ(WinFileManager->ScanFile(Fn, Text, false), int64_t(Offset));
+
+  EXPECT_TRUE(WinFileManager->ReplaceStringInFile(Fn, Text, Replacement, true));
+  EXPECT_EQ(WinFileManager->ScanFile(Fn, Replacement, true), int64_t(Offset));
+  const std::string After = ReadFile(Fn);
+  EXPECT_EQ(After.size(), Data.size());
+  EXPECT_EQ(After.substr(Offset, ReplacementBytes.size()), ReplacementBytes);
+  EXPECT_EQ(After.substr(Offset + ReplacementBytes.size()), Data.substr(Offset + ReplacementBytes.size()));
 }
 
 TEST(ReplaceStringInFile, OverwritesInPlaceKeepingTheLength) {
