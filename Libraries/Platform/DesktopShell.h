@@ -47,6 +47,10 @@ bool DesktopRegisterAutostart(const String& ExeFile);
 // A shortcut to File with Arguments on the user's desktop (Windows: a shell link, COM
 // initialised by the caller; Linux: a desktop entry). False when there is no desktop folder.
 bool DesktopAddShortcut(const String& File, const String& Arguments);
+// The target path of a shell link (".lnk" file) as the link records it, universal (UNC) names
+// preferred; COM initialised by the caller. False, and Target empty, when the file cannot be read
+// as a link or records no path. Linux has no shell links: always false.
+bool DesktopShortcutTarget(const String& LinkFile, String& Target);
 // A folder (program group) in the user's program menu; true when created or already there.
 bool DesktopAddProgramGroup(const String& Name);
 // Opens the file manager's properties window of an existing file (Linux: through the file

@@ -45,3 +45,26 @@ enum class TWipeResult : uint8_t { Done, CannotOpen, Failed };
 // Size bytes), flushing each pass to the disk, then deletes it. A link is never followed
 // (CannotOpen), nor is anything but a regular file wiped.
 TWipeResult WipeAndDeleteFile(const String& Path, const std::function<void(uint8_t*, size_t)>& Fill);
+
+// Moves Path (a file, a folder with everything in it, or a link as itself; a full path) to the
+// user's trash, from where the desktop can restore it. Nothing is ever deleted instead: when
+// there is no trash, or the trash cannot take Path, the result is false and Path stays.
+// Windows: the recycle bin. Where the shell cannot say beforehand whether it will recycle an
+// item (before Windows Vista, and under Wine), the item is handed to the shell only when its
+// drive has a recycle bin. Linux: the home trash of the freedesktop.org Trash specification
+// ($XDG_DATA_HOME/Trash, made when missing), for items on every filesystem: one on another
+// filesystem is copied there, the copy checked against the original, and the original deleted.
+bool MoveToTrash(const String& Path);
+
+// True when the existing folder Dir is the folder Outer or lies below it, however either path
+// names it (links, junctions and mounts resolved); false when Outer is no folder or a link to
+// one. When it cannot be told, true.
+bool IsFolderAtOrBelow(const String& Dir, const String& Outer);
+
+// Moves Path (a file, a folder with everything in it, or a link as itself; full paths) to the
+// new name Target, whose folder exists. An existing entry named Target is never replaced, and a
+// folder is never moved into itself or below itself, however the two paths name it (false, and
+// nothing moves). Across filesystems the item is copied, the copy checked against the original,
+// and the original deleted. True when the item is at Target and gone from Path; when the
+// original cannot be deleted completely afterwards, the complete copy stays at Target (false).
+bool MoveWithoutReplacing(const String& Path, const String& Target);

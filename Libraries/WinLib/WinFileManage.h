@@ -381,6 +381,18 @@ public:
   // Runs DelDir(delRoot) on a worker thread of its own and returns at once. Each worker keeps
   // its own copy of delRoot. Releasing the last reference stops the workers and waits for them.
   void DelDir_MultiThread(const String& delRoot);
+  // Moves the file or folder (a link as itself) to the recycle bin, or on Linux to the user's
+  // trash ($XDG_DATA_HOME/Trash, as the freedesktop.org Trash specification has it), from where
+  // it can be restored. The name is made a full path first. Nothing is ever deleted instead: a
+  // missing item, a filesystem root, no trash, or a trash that cannot take the item give false,
+  // and the item stays.
+  bool TrashFile(const String& aFullFn);
+  // Moves the file or folder (a link as itself) into the folder dirTrashTo, keeping its name;
+  // dirTrashTo and its missing parents are created. Never replaces an entry of that name there,
+  // and never moves a folder into itself or below itself (also when the two paths are one folder,
+  // compared without regard to case on Windows): false, and nothing moves. Across drives or
+  // filesystems the item is copied, the copy checked, and then the original deleted.
+  bool TrashFile(const String& aFullFn, const String& dirTrashTo);
   // Overwrites a regular file three times with pseudo-random bytes, flushing each pass to the
   // disk, and deletes it; true when deleted. A missing file, a link (never followed) and anything
   // but a regular file give false; a file that cannot be opened raises EInOutError.
@@ -388,6 +400,14 @@ public:
   // Clears the read-only attribute, ends the processes whose executable is this very file (never
   // the caller) and wipes the file; true only when the file is gone. Never raises.
   bool WipeFileEx(const String& fn);
+
+  // ---- Shortcuts ----
+
+  // The target path of a shell shortcut: for a name ending in ".lnk" (any letter case) the path
+  // the shortcut records, or empty when it cannot be read (COM must be initialised on the calling
+  // thread); for every other name the text "Not a valid shortcut file!". Linux has no shell
+  // shortcuts: a ".lnk" name gives empty there.
+  String GetOriginalNameOfShortCut(const String& aFullShourtCutFileName);
 
   // ---- Searching bytes in a file ----
 

@@ -1,6 +1,8 @@
-// TWinFileManager: copying, deleting (also on worker threads) and wiping files.
+// TWinFileManager: copying, deleting (also on worker threads), trashing and wiping files, and
+// the targets of shortcuts.
 #include "WinLib/WinFileManage.h"
 
+#include "Platform/DesktopShell.h"
 #include "Platform/FileInfo.h"
 #include "Platform/FileOps.h"
 #include "Platform/FileSystem.h"
@@ -23,6 +25,29 @@ bool Copy(const String& frFn, const String& toFn) {
 bool SameExecutable(const String& ExePath, const String& Full) {
   return PathDelim == u'/' ? ExePath == Full : SameText(ExePath, Full);
 }
+
+// Path as a full path without a trailing separator (a root keeps its own).
+String FullPathOf(const String& Path) {
+  String Full = ExpandFileName(Path);
+  if (!Full.empty() && IsPathDelimiter(Full.back()) && ExtractFileDir(Full) != Full)
+    Full = ExcludeTrailingPathDelimiter(Full);
+  return Full;
+}
+
+// Whether a file, folder or link (also one that points nowhere) is at Path.
+bool EntryExists(const String& Path) { return FileExists(Path) || DirectoryExists(Path) || IsLink(Path); }
+
+// Two full paths of this system naming the same entry by name: Windows names ignore letter case.
+bool SamePath(const String& A, const String& B) { return PathDelim == u'/' ? A == B : SameText(A, B); }
+
+// Whether the full path Inner lies below the full path Outer, by name.
+bool PathBelow(const String& Inner, const String& Outer) {
+  const String Prefix = IncludeTrailingPathDelimiter(Outer);
+  return Inner.size() > Prefix.size() && SamePath(Inner.substr(0, Prefix.size()), Prefix);
+}
+
+constexpr const char16_t* NotAShortcutText = u"Not a valid shortcut file!";
+constexpr const char16_t* ShortcutExtension = u".LNK";
 
 }  // namespace
 
@@ -88,6 +113,49 @@ void TWinFileManager::DelDir_MultiThread(const String& delRoot) {
                         *Done = true;
                       }),
                       Done});
+}
+
+// ---- Trashing ----
+
+bool TWinFileManager::TrashFile(const String& aFullFn) {
+  try {
+    if (aFullFn.empty()) return false;
+    const String Full = FullPathOf(aFullFn);
+    if (Full.empty() || !EntryExists(Full) || IsFilesystemRoot(Full)) return false;
+    return MoveToTrash(Full);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TWinFileManager::TrashFile(const String& aFullFn, const String& dirTrashTo) {
+  try {
+    if (aFullFn.empty() || dirTrashTo.empty()) return false;
+    const String From = FullPathOf(aFullFn), Dir = FullPathOf(dirTrashTo);
+    if (From.empty() || Dir.empty() || SamePath(From, Dir) || PathBelow(Dir, From)) return false;
+    if (!EntryExists(From) || IsFilesystemRoot(From)) return false;
+    // The nearest folder of dirTrashTo that exists must not be From under another name either,
+    // before anything is created there.
+    String Existing = Dir;
+    while (!DirectoryExists(Existing) && ExtractFileDir(Existing) != Existing && !ExtractFileDir(Existing).empty())
+      Existing = ExtractFileDir(Existing);
+    if (DirectoryExists(Existing) && IsFolderAtOrBelow(Existing, From)) return false;
+    const String Target = IncludeTrailingPathDelimiter(Dir) + ExtractFileName(From);
+    if (EntryExists(Target)) return false;
+    if (!DirectoryExists(Dir)) CreateDirEx(Dir);
+    return DirectoryExists(Dir) && MoveWithoutReplacing(From, Target);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// ---- Shortcuts ----
+
+String TWinFileManager::GetOriginalNameOfShortCut(const String& aFullShourtCutFileName) {
+  if (UpperCase(ExtractFileExt(aFullShourtCutFileName)) != ShortcutExtension) return NotAShortcutText;
+  String Target;
+  DesktopShortcutTarget(aFullShourtCutFileName, Target);
+  return Target;
 }
 
 // ---- Wiping ----

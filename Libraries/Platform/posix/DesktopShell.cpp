@@ -386,6 +386,13 @@ bool DesktopAddShortcut(const String& File, const String& Arguments) {
   return WriteText(Desktop + "/" + IdName(BaseName(File)) + ".desktop", Entry, 0755);
 }
 
+// Shell links are a Windows format; the desktop entries that stand for shortcuts here are not
+// read as links.
+bool DesktopShortcutTarget(const String&, String& Target) {
+  Target.clear();
+  return false;
+}
+
 bool DesktopAddProgramGroup(const String& Name) {
   const std::string Data = DataHome();
   if (Data.empty()) return false;

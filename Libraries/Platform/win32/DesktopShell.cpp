@@ -138,6 +138,26 @@ bool DesktopAddShortcut(const String& File, const String& Arguments) {
   return Ok;
 }
 
+bool DesktopShortcutTarget(const String& LinkFile, String& Target) {
+  Target.clear();
+  IShellLinkW* Link = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              reinterpret_cast<void**>(&Link))))
+    return false;
+  IPersistFile* Persist = nullptr;
+  bool Ok = false;
+  if (SUCCEEDED(Link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&Persist)))) {
+    wchar_t Path[MAX_PATH] = {};
+    // S_FALSE: a link to something that is not a file, such as a printer; it has no path.
+    Ok = Persist->Load(WidePtr(LinkFile), STGM_READ) == S_OK &&
+         Link->GetPath(Path, MAX_PATH, nullptr, SLGP_UNCPRIORITY) == S_OK && Path[0];
+    if (Ok) Target = FromWide(Path);
+    Persist->Release();
+  }
+  Link->Release();
+  return Ok;
+}
+
 bool DesktopAddProgramGroup(const String& Name) {
   wchar_t Buf[MAX_PATH] = {};
   if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, Buf))) return false;

@@ -3,9 +3,13 @@
 #include "Platform/win32/WinText.h"
 
 #include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -214,4 +218,191 @@ TWipeResult WipeAndDeleteFile(const String& Path, const std::function<void(uint8
   CloseHandle(F);
   if (!Ok) return TWipeResult::Failed;
   return DeleteFileW(WidePtr(Path)) ? TWipeResult::Done : TWipeResult::Failed;
+}
+
+// ---- Moving without replacing, and the recycle bin ----
+
+namespace {
+
+constexpr FILEOP_FLAGS QuietShellFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+
+bool Exists(const String& Path) { return GetFileAttributesW(WidePtr(Path)) != INVALID_FILE_ATTRIBUTES; }
+
+// The path the system resolves for an existing entry (links and junctions followed); empty when
+// it cannot tell.
+std::wstring FinalPath(const String& Path) {
+  HANDLE H = CreateFileW(WidePtr(Path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (H == INVALID_HANDLE_VALUE) return {};
+  std::vector<wchar_t> Buf(MAX_PATH + 1);
+  DWORD Len = GetFinalPathNameByHandleW(H, Buf.data(), DWORD(Buf.size()), FILE_NAME_NORMALIZED);
+  if (Len >= Buf.size()) {
+    Buf.resize(Len + 1);
+    Len = GetFinalPathNameByHandleW(H, Buf.data(), DWORD(Buf.size()), FILE_NAME_NORMALIZED);
+  }
+  CloseHandle(H);
+  if (Len == 0 || Len >= Buf.size()) return {};
+  std::wstring R(Buf.data(), Len);
+  while (!R.empty() && R.back() == L'\\') R.pop_back();
+  return R;
+}
+
+// Whether the existing folder Dir is the folder Outer or lies below it, however either is named
+// (junctions and links resolved). When that cannot be told, the answer is yes: a move is rather
+// refused than risked.
+bool IsAtOrBelow(const String& Dir, const String& Outer) {
+  const std::wstring D = FinalPath(Dir), O = FinalPath(Outer);
+  if (D.empty() || O.empty()) return true;
+  if (D.size() < O.size()) return false;
+  if (CompareStringOrdinal(D.c_str(), int(O.size()), O.c_str(), int(O.size()), TRUE) != CSTR_EQUAL) return false;
+  return D.size() == O.size() || D[O.size()] == L'\\';
+}
+
+// A list of one path for the shell's file operations, which end a list with an empty name.
+std::wstring ShellPathList(const String& Path) {
+  std::wstring L(WidePtr(Path));
+  L.push_back(L'\0');
+  return L;  // c_str() adds the second null
+}
+
+// Hears the shell before each delete and refuses every one that would not go to the recycle bin.
+// COM interfaces have no virtual destructor: objects end through Release, never through delete.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+class TRecycleOnlySink final : public IFileOperationProgressSink {
+public:
+  bool Refused() const { return FRefused; }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID Iid, void** Out) override {
+    if (!Out) return E_POINTER;
+    if (IsEqualIID(Iid, IID_IUnknown) || IsEqualIID(Iid, IID_IFileOperationProgressSink)) {
+      *Out = static_cast<IFileOperationProgressSink*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *Out = nullptr;
+    return E_NOINTERFACE;
+  }
+  // The sink lives on the stack of the one operation it serves.
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+
+  HRESULT STDMETHODCALLTYPE PreDeleteItem(DWORD Flags, IShellItem*) override {
+    if (Flags & TSF_DELETE_RECYCLE_IF_POSSIBLE) return S_OK;
+    FRefused = true;
+    return E_ABORT;
+  }
+
+  HRESULT STDMETHODCALLTYPE StartOperations() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE FinishOperations(HRESULT) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE PreRenameItem(DWORD, IShellItem*, LPCWSTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE PostRenameItem(DWORD, IShellItem*, LPCWSTR, HRESULT, IShellItem*) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE PreMoveItem(DWORD, IShellItem*, IShellItem*, LPCWSTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE PostMoveItem(DWORD, IShellItem*, IShellItem*, LPCWSTR, HRESULT, IShellItem*) override {
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE PreCopyItem(DWORD, IShellItem*, IShellItem*, LPCWSTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE PostCopyItem(DWORD, IShellItem*, IShellItem*, LPCWSTR, HRESULT, IShellItem*) override {
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE PostDeleteItem(DWORD, IShellItem*, HRESULT, IShellItem*) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE PreNewItem(DWORD, IShellItem*, LPCWSTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE PostNewItem(DWORD, IShellItem*, LPCWSTR, LPCWSTR, DWORD, HRESULT, IShellItem*) override {
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE UpdateProgress(UINT, UINT) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE ResetTimer() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE PauseTimer() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE ResumeTimer() override { return S_OK; }
+
+private:
+  bool FRefused = false;
+};
+#pragma GCC diagnostic pop
+
+enum class TRecycle : uint8_t { Done, Refused, Unavailable };
+
+// Recycles through the shell's file operation object (Windows Vista and later), whose sink
+// refuses a delete that would not be recycled. Runs in a single-threaded apartment of its own,
+// which the object needs, whatever the caller's thread has chosen.
+TRecycle RecycleWithFileOperation(const String& Path) {
+  TRecycle Result = TRecycle::Unavailable;
+  std::thread([&] {
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) return;
+    IFileOperation* Op = nullptr;
+    IShellItem* Item = nullptr;
+    TRecycleOnlySink Sink;
+    DWORD Cookie = 0;
+    if (SUCCEEDED(CoCreateInstance(CLSID_FileOperation, nullptr, CLSCTX_ALL, IID_IFileOperation,
+                                   reinterpret_cast<void**>(&Op))) &&
+        SUCCEEDED(Op->SetOperationFlags(QuietShellFlags)) &&
+        SUCCEEDED(SHCreateItemFromParsingName(WidePtr(Path), nullptr, IID_IShellItem, reinterpret_cast<void**>(&Item))) &&
+        SUCCEEDED(Op->Advise(&Sink, &Cookie))) {
+      const HRESULT Delete = Op->DeleteItem(Item, nullptr);
+      if (Delete != E_NOTIMPL) {
+        BOOL Aborted = FALSE;
+        const HRESULT Done = SUCCEEDED(Delete) ? Op->PerformOperations() : Delete;
+        if (Done != E_NOTIMPL) {
+          const bool Ok = SUCCEEDED(Done) && SUCCEEDED(Op->GetAnyOperationsAborted(&Aborted)) && !Aborted &&
+                          !Sink.Refused() && !Exists(Path);
+          Result = Ok ? TRecycle::Done : TRecycle::Refused;
+        }
+      }
+      Op->Unadvise(Cookie);
+    }
+    if (Item) Item->Release();
+    if (Op) Op->Release();
+    CoUninitialize();
+  }).join();
+  return Result;
+}
+
+}  // namespace
+
+bool IsFolderAtOrBelow(const String& Dir, const String& Outer) {
+  const DWORD Attr = GetFileAttributesW(WidePtr(Trimmed(Outer)));
+  if (Attr == INVALID_FILE_ATTRIBUTES || !(Attr & FILE_ATTRIBUTE_DIRECTORY) || (Attr & FILE_ATTRIBUTE_REPARSE_POINT))
+    return false;
+  return IsAtOrBelow(Trimmed(Dir), Trimmed(Outer));
+}
+
+bool MoveToTrash(const String& Path) {
+  const String P = Trimmed(Path);
+  if (P.empty() || !Exists(P) || IsFilesystemRoot(P)) return false;
+  switch (RecycleWithFileOperation(P)) {
+    case TRecycle::Done: return true;
+    case TRecycle::Refused: return false;
+    case TRecycle::Unavailable: break;
+  }
+  // The older shell operation (and Wine's, whose file operation object does not delete) deletes
+  // silently what it cannot recycle: it gets the item only where the drive has a recycle bin.
+  SHQUERYRBINFO Bin{};
+  Bin.cbSize = sizeof Bin;
+  if (FAILED(SHQueryRecycleBinW(WidePtr(P), &Bin))) return false;
+  const std::wstring From = ShellPathList(P);
+  SHFILEOPSTRUCTW Op{};
+  Op.wFunc = FO_DELETE;
+  Op.pFrom = From.c_str();
+  Op.fFlags = QuietShellFlags;
+  return SHFileOperationW(&Op) == 0 && !Op.fAnyOperationsAborted && !Exists(P);
+}
+
+bool MoveWithoutReplacing(const String& Path, const String& Target) {
+  const String From = Trimmed(Path), To = Trimmed(Target);
+  const DWORD Attr = GetFileAttributesW(WidePtr(From));
+  if (From.empty() || To.empty() || Attr == INVALID_FILE_ATTRIBUTES || Exists(To)) return false;
+  const size_t Cut = To.find_last_of(u"\\/");
+  if (Cut == String::npos) return false;
+  const String ToDir = Cut <= 2 ? To.substr(0, Cut + 1) : To.substr(0, Cut);  // "C:\" keeps its separator
+  // A junction or folder link moves as itself; a real folder never into itself.
+  if (IsFolderAtOrBelow(ToDir, From)) return false;
+  const std::wstring FromList = ShellPathList(From), ToList = ShellPathList(To);
+  SHFILEOPSTRUCTW Op{};
+  Op.wFunc = FO_MOVE;
+  Op.pFrom = FromList.c_str();
+  Op.pTo = ToList.c_str();
+  // Should an entry of that name appear meanwhile, the shell is to pick another name, never to
+  // replace it.
+  Op.fFlags = QuietShellFlags | FOF_RENAMEONCOLLISION | FOF_NOCONFIRMMKDIR;
+  return SHFileOperationW(&Op) == 0 && !Op.fAnyOperationsAborted && !Exists(From) && Exists(To);
 }
