@@ -203,6 +203,12 @@ TFPoint TM2dShapeDecoder::TurnPoint(const TFPoint& C, const TFPoint& P, double a
   return {C.X + dx * Cos - dy * Sin, C.Y + dx * Sin + dy * Cos};
 }
 
+bool TM2dShapeDecoder::AllFinite(std::initializer_list<double> aValues) {
+  return std::all_of(aValues.begin(), aValues.end(), [](double V) { return std::isfinite(V); });
+}
+
+bool TM2dShapeDecoder::IsZero(double V) { return M2dQueryer->IsEqual_Float(V, 0); }
+
 int32_t TM2dShapeDecoder::Room(const TFPoint* aPolygon, int32_t startID, int32_t aCapacity) {
   if (!aPolygon || startID < 0 || startID >= aCapacity) return 0;
   return aCapacity - startID;

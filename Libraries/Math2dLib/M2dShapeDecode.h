@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 class TAbstractM2dShapeDecoder : public TOneInstance<TAbstractM2dShapeDecoder> {
 protected:
@@ -269,6 +270,10 @@ private:
   // P turned about C by aRadian counter-clockwise, in double precision: the vertices of a
   // tessellation need no more, and the extended-precision sine and cosine cost several times as much.
   static TFPoint TurnPoint(const TFPoint& C, const TFPoint& P, double aRadian);
+  // True when every value is finite.
+  static bool AllFinite(std::initializer_list<double> aValues);
+  // True when V is 0 within the queryer's tolerance.
+  static bool IsZero(double V);
   // The room from startID in a caller's array of aCapacity points (0: write nothing).
   static int32_t Room(const TFPoint* aPolygon, int32_t startID, int32_t aCapacity);
   // Pts into the caller's array from startID when they fit aRoom; aPointNum = the count written.
@@ -294,6 +299,10 @@ private:
   // Outer with the hole Inner (both changed) appended to Out as one outline; Outer alone when
   // Inner is empty. False when the merge fails.
   static bool MergeHole(TDynFPoints& Outer, TDynFPoints& Inner, TDynFPoints& Out);
+  // The oval and ellipse donuts: the outline Core draws and the one aLineW inside it, merged.
+  using TCurvedCore = void (TM2dShapeDecoder::*)(double, double, double, double, double, int32_t, TDynFPoints&);
+  void CurvedDonut(TCurvedCore Core, double aCX, double aCY, double aRadX, double aRadY, double aLineW,
+                   TFPoint* aPolygon, int32_t& aPointNum, int32_t aCapacity);
   // The unrotated rectangle donuts (rounded when CornerRad is not 0) into Out.
   void RectDonutCore(double aCX, double aCY, double OutHalfW, double OutHalfH, double CornerRad, double aLineW,
                      TCorners aCorners, int32_t aRoom, TDynFPoints& Out);

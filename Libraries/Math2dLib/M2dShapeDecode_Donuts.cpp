@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <utility>
 
 namespace {
@@ -16,12 +15,6 @@ namespace {
 // Points a merged outline takes beyond its two parts: each part's closing repeat and the bridge's
 // four points.
 constexpr int32_t MergeExtra = 8;
-
-bool AllFinite(std::initializer_list<double> Values) {
-  return std::all_of(Values.begin(), Values.end(), [](double V) { return std::isfinite(V); });
-}
-
-bool IsZero(double V) { return M2dQueryer->IsEqual_Float(V, 0); }
 
 // The room for each of the two parts of a merged outline of at most aRoom points.
 int32_t PartRoom(int32_t aRoom) { return std::max(0, (aRoom - MergeExtra) / 2); }
@@ -137,8 +130,8 @@ void TM2dShapeDecoder::CircleDonutToPolygon(double aCX, double aCY, double InnR,
   Emit(Pts, aPolygon, 0, Room, aPointNum);
 }
 
-void TM2dShapeDecoder::OvalDonutToPolygon(double aCX, double aCY, double aRadX, double aRadY, double aLineW,
-                                          TFPoint* aPolygon, int32_t& aPointNum, int32_t aCapacity) {
+void TM2dShapeDecoder::CurvedDonut(TCurvedCore Core, double aCX, double aCY, double aRadX, double aRadY,
+                                   double aLineW, TFPoint* aPolygon, int32_t& aPointNum, int32_t aCapacity) {
   aPointNum = 0;
   const int32_t Room = this->Room(aPolygon, 0, aCapacity);
   if (Room == 0 || !AllFinite({aCX, aCY, aRadX, aRadY, aLineW})) return;
@@ -146,27 +139,21 @@ void TM2dShapeDecoder::OvalDonutToPolygon(double aCX, double aCY, double aRadX, 
   TDynFPoints Pts;
   BuildFitting(Room, PartRoom(Room), [&](int32_t Part, TDynFPoints& Out) {
     TDynFPoints Outer, Inner;
-    OvalCore(aCX, aCY, aRadX, aRadY, 0, Part, Outer);
-    OvalCore(aCX, aCY, aRadX - aLineW, aRadY - aLineW, 0, Part, Inner);
+    (this->*Core)(aCX, aCY, aRadX, aRadY, 0, Part, Outer);
+    (this->*Core)(aCX, aCY, aRadX - aLineW, aRadY - aLineW, 0, Part, Inner);
     MergeHole(Outer, Inner, Out);
   }, Pts);
   Emit(Pts, aPolygon, 0, Room, aPointNum);
 }
 
+void TM2dShapeDecoder::OvalDonutToPolygon(double aCX, double aCY, double aRadX, double aRadY, double aLineW,
+                                          TFPoint* aPolygon, int32_t& aPointNum, int32_t aCapacity) {
+  CurvedDonut(&TM2dShapeDecoder::OvalCore, aCX, aCY, aRadX, aRadY, aLineW, aPolygon, aPointNum, aCapacity);
+}
+
 void TM2dShapeDecoder::EllipseDonutToPolygon(double aCX, double aCY, double aRadX, double aRadY, double aLineW,
                                              TFPoint* aPolygon, int32_t& aPointNum, int32_t aCapacity) {
-  aPointNum = 0;
-  const int32_t Room = this->Room(aPolygon, 0, aCapacity);
-  if (Room == 0 || !AllFinite({aCX, aCY, aRadX, aRadY, aLineW})) return;
-  if (!(aRadX > 0 && aRadY > 0 && aLineW > 0 && std::min(aRadX, aRadY) >= aLineW)) return;
-  TDynFPoints Pts;
-  BuildFitting(Room, PartRoom(Room), [&](int32_t Part, TDynFPoints& Out) {
-    TDynFPoints Outer, Inner;
-    EllipseCore(aCX, aCY, aRadX, aRadY, 0, Part, Outer);
-    EllipseCore(aCX, aCY, aRadX - aLineW, aRadY - aLineW, 0, Part, Inner);
-    MergeHole(Outer, Inner, Out);
-  }, Pts);
-  Emit(Pts, aPolygon, 0, Room, aPointNum);
+  CurvedDonut(&TM2dShapeDecoder::EllipseCore, aCX, aCY, aRadX, aRadY, aLineW, aPolygon, aPointNum, aCapacity);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <numbers>
 #include <utility>
 
@@ -19,13 +18,7 @@ constexpr double Pi = std::numbers::pi;
 constexpr double HalfPi = std::numbers::pi / 2;
 constexpr double TwoPi = 2 * std::numbers::pi;
 
-bool AllFinite(std::initializer_list<double> Values) {
-  return std::all_of(Values.begin(), Values.end(), [](double V) { return std::isfinite(V); });
-}
-
 bool SamePoint(const TFPoint& A, const TFPoint& B) { return M2dQueryer->IsEqual_TFPoint(A, B); }
-
-bool IsZero(double V) { return M2dQueryer->IsEqual_Float(V, 0); }
 
 // Appends P unless it equals the last point of Out.
 void AddDistinct(TDynFPoints& Out, const TFPoint& P) {

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <numbers>
 #include <utility>
 
@@ -19,10 +18,6 @@ constexpr double TwoPi = 2 * std::numbers::pi;
 constexpr double FullCircleTol = 1e-8;
 // The fewest points a thermal spoke is given room for.
 constexpr int32_t MinSpokeRoom = 16;
-
-bool AllFinite(std::initializer_list<double> Values) {
-  return std::all_of(Values.begin(), Values.end(), [](double V) { return std::isfinite(V); });
-}
 
 bool Finite(const TFPoint* P) { return !P || (std::isfinite(P->X) && std::isfinite(P->Y)); }
 

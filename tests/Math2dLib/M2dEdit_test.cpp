@@ -2,6 +2,7 @@
 
 #include "Math2dLib/M2dManage.h"
 #include "Math2dLib/M2dVectorFit.h"
+#include "M2dShapeDecode_test.h"
 
 #include <gtest/gtest.h>
 
@@ -15,32 +16,18 @@
 
 namespace {
 
+using ShapeTest::TGuarded;
+
 TM2dEditor& ED() { return *M2dEditor; }
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-double Dist(const TFPoint& A, const TFPoint& B) { return std::hypot(A.X - B.X, A.Y - B.Y); }
+using ShapeTest::Dist;
 
 void ExpectPoint(const TFPoint& Got, const TFPoint& Want, const std::string& What, double Tol = 1e-12) {
   EXPECT_NEAR(Got.X, Want.X, Tol) << What;
   EXPECT_NEAR(Got.Y, Want.Y, Tol) << What;
 }
-
-// A caller's array with a guard zone after the room it declares.
-struct TGuarded {
-  static constexpr TFPoint Guard{-7777, 7777};
-  std::vector<TFPoint> P;
-  int32_t Room;
-  explicit TGuarded(int32_t aRoom) : P(std::size_t(aRoom) + 64, Guard), Room(aRoom) {}
-  bool GuardIntact() const {
-    for (std::size_t i = std::size_t(Room); i < P.size(); ++i)
-      if (P[i].X != Guard.X || P[i].Y != Guard.Y) return false;
-    return true;
-  }
-  TDynFPoints Taken(int32_t Start, int32_t Num) const {
-    return TDynFPoints(P.begin() + Start, P.begin() + Start + Num);
-  }
-};
 
 bool NoRepeats(const TDynFPoints& Pts) {
   for (std::size_t i = 1; i < Pts.size(); ++i)

@@ -75,4 +75,20 @@ inline TBox Extent(const TPoints& P, std::size_t From = 0, std::size_t To = SIZE
 
 inline double Dist(const TFPoint& A, const TFPoint& B) { return std::hypot(A.X - B.X, A.Y - B.Y); }
 
+// A caller's array with a guard zone after the room it declares.
+struct TGuarded {
+  static constexpr TFPoint Guard{-7777, 7777};
+  std::vector<TFPoint> P;
+  int32_t Room;
+  explicit TGuarded(int32_t aRoom) : P(std::size_t(aRoom) + 64, Guard), Room(aRoom) {}
+  bool GuardIntact() const {
+    for (std::size_t i = std::size_t(Room); i < P.size(); ++i)
+      if (P[i].X != Guard.X || P[i].Y != Guard.Y) return false;
+    return true;
+  }
+  TDynFPoints Taken(int32_t Start, int32_t Num) const {
+    return TDynFPoints(P.begin() + Start, P.begin() + Start + Num);
+  }
+};
+
 }  // namespace ShapeTest
