@@ -8,6 +8,8 @@
 //   - rectangle overlap (bounds inclusive): M2dQueryer.IntersectedOrInSide_TFRect (smaller Y in
 //     Top, so that LeftTop and RightBottom are the box's min and max corners) against
 //     bg::intersects.
+#include "BenchReport.h"
+
 #include "Math2dLib/M2dManage.h"
 #include "Math2dLib/M2dQuery.h"
 #include "Startup.h"
@@ -42,14 +44,9 @@ namespace bg = boost::geometry;
 
 constexpr std::size_t PairCount = 1000000;
 
-double Seconds(std::chrono::steady_clock::duration D) { return std::chrono::duration<double>(D).count(); }
+using BenchReport::Seconds;
 
-void Report(benchmark::State& State, double Ours, double Peer) {
-  const double N = double(State.iterations());
-  State.counters["ours_ms"] = 1000 * Ours / N;
-  State.counters["boost_ms"] = 1000 * Peer / N;
-  State.counters["ratio"] = Peer > 0 ? Ours / Peer : 0;
-}
+void Report(benchmark::State& State, double Ours, double Peer) { BenchReport::Report(State, Ours, Peer, "boost"); }
 
 std::mt19937_64& Rng() {
   static std::mt19937_64 R(23);

@@ -7,6 +7,8 @@
 //   Arg 0: points uniform in a square (a hull of a few dozen points);
 //   Arg 1: points on a circle in random order, at 10,000 places, so each comes about a hundred
 //          times (every place on the hull).
+#include "BenchReport.h"
+
 #include "Math2dLib/M2dPolygonManage.h"
 #include "Startup.h"
 
@@ -32,7 +34,7 @@ using TBgRing = bg::model::ring<TFPoint, false, false>;  // counter-clockwise, o
 
 constexpr std::size_t PointCount = 1000000;
 
-double Seconds(std::chrono::steady_clock::duration D) { return std::chrono::duration<double>(D).count(); }
+using BenchReport::Seconds;
 
 TDynFPoints Cloud(int Kind) {
   std::mt19937_64 Rng(29);

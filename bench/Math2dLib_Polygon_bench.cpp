@@ -9,6 +9,8 @@
 //     of the comparison;
 //   - self-intersection of a 10,000-vertex star, simple and with one crossing:
 //     IsPolygonSelfIntersected against !bg::is_valid.
+#include "BenchReport.h"
+
 #include "Math2dLib/M2dPolygonManage.h"
 #include "Startup.h"
 
@@ -32,13 +34,10 @@ namespace bg = boost::geometry;
 using TBgRing = bg::model::ring<TFPoint, false, false>;  // counter-clockwise, open: our own layout
 using TBgPolygon = bg::model::polygon<TFPoint, false, false>;
 
-double Seconds(std::chrono::steady_clock::duration D) { return std::chrono::duration<double>(D).count(); }
+using BenchReport::Seconds;
 
 void Report(benchmark::State& State, double Ours, double Peer, const char* PeerName) {
-  const double N = double(State.iterations());
-  State.counters["ours_ms"] = 1000 * Ours / N;
-  State.counters[std::string(PeerName) + "_ms"] = 1000 * Peer / N;
-  State.counters[std::string("ratio_") + PeerName] = Peer > 0 ? Ours / Peer : 0;
+  BenchReport::Report(State, Ours, Peer, PeerName, std::string("ratio_") + PeerName);
 }
 
 // A star-shaped (so simple) counter-clockwise polygon of n vertices with whole-number coordinates

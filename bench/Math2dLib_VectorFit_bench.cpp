@@ -8,6 +8,8 @@
 //     (FitPolyLines_L2P, a linked TVecPoint chain in and out). Both sides use the squared
 //     distance to the segment and keep the first of equal maxima; the kept points must agree
 //     point for point. The ratio is ours / Boost's.
+#include "BenchReport.h"
+
 #include "Math2dLib/M2dManage.h"
 #include "Math2dLib/M2dVectorFit.h"
 #include "Startup.h"
@@ -31,7 +33,7 @@ namespace {
 namespace bg = boost::geometry;
 using TBgLine = bg::model::linestring<TFPoint>;
 
-double Seconds(std::chrono::steady_clock::duration D) { return std::chrono::duration<double>(D).count(); }
+using BenchReport::Seconds;
 
 // An outline traced on the pixel grid: a five-lobed closed curve of radius R, rounded to whole
 // pixels, each pixel once in order.
@@ -127,10 +129,7 @@ void BM_BezierFit_TracedOutline_100k(benchmark::State& State) {
 BENCHMARK(BM_BezierFit_TracedOutline_100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void Report(benchmark::State& State, double Ours, double Peer, std::size_t Kept) {
-  const double N = double(State.iterations());
-  State.counters["ours_ms"] = 1000 * Ours / N;
-  State.counters["boost_ms"] = 1000 * Peer / N;
-  State.counters["ratio_boost"] = Peer > 0 ? Ours / Peer : 0;
+  BenchReport::Report(State, Ours, Peer, "boost", "ratio_boost");
   State.counters["kept"] = double(Kept);
 }
 

@@ -3,6 +3,8 @@
 // and the small geometry helpers that run in inner loops. The point loops over 1,000,000 points
 // run beside the same loop written with std:: algorithms over the same array, timed in the same
 // iteration, with the ratio (ours / std) as a counter; both results are checked.
+#include "BenchReport.h"
+
 #include "Math2dLib/M2dGVariable.h"
 #include "Math2dLib/M2dManage.h"
 #include "Math2dLib/M2dQuery.h"
@@ -114,14 +116,9 @@ const TDynFPoints& MillionPoints() {
   return Pts;
 }
 
-double Seconds(std::chrono::steady_clock::duration D) { return std::chrono::duration<double>(D).count(); }
+using BenchReport::Seconds;
 
-void Report(benchmark::State& State, double Ours, double Std) {
-  const double N = double(State.iterations());
-  State.counters["ours_ms"] = 1000 * Ours / N;
-  State.counters["std_ms"] = 1000 * Std / N;
-  State.counters["ratio"] = Std > 0 ? Ours / Std : 0;
-}
+void Report(benchmark::State& State, double Ours, double Std) { BenchReport::Report(State, Ours, Std, "std"); }
 
 // Rotating 1,000,000 points about a centre in place: RotateXY_Degree's array form beside
 // std::transform with the same arithmetic (extended-precision offsets, Double cosine and sine).

@@ -9,6 +9,8 @@
 //     the same pixels off the border (a Mat header over the bitmap's own memory); the rounded
 //     means must be equal;
 //   - gray table: the 16 MiB built by block copies against R, G, B loops, byte for byte equal.
+#include "BenchReport.h"
+
 #include "RastLib/RastGVariable.h"
 #include "RastLib/RastQuery.h"
 #include "RastLib/RastShapePaint.h"
@@ -30,14 +32,9 @@ namespace {
 
 constexpr int32_t Side = 4096;
 
-double Seconds(std::chrono::steady_clock::duration D) { return std::chrono::duration<double>(D).count(); }
+using BenchReport::Seconds;
 
-void Report(benchmark::State& State, double Ours, double Peer) {
-  const double N = double(State.iterations());
-  State.counters["ours_ms"] = 1000 * Ours / N;
-  State.counters["opencv_ms"] = 1000 * Peer / N;
-  State.counters["ratio"] = Peer > 0 ? Ours / Peer : 0;
-}
+void Report(benchmark::State& State, double Ours, double Peer) { BenchReport::Report(State, Ours, Peer, "opencv"); }
 
 // A star-shaped polygon about the image's centre: 1,000 vertices at increasing angles and random
 // radii, so the outline is concave almost everywhere and every row crosses many edges.

@@ -17,6 +17,8 @@
 //     in general; with an empty gap between the modes both must fall in the gap, and the two
 //     binary images (ours: gray > threshold) must agree pixel for pixel. OpenCV also writes the
 //     gray and binary images, which ours does not; its threshold step alone is a counter too.
+#include "BenchReport.h"
+
 #include "RastLib/RastManage.h"
 #include "Startup.h"
 
@@ -33,14 +35,9 @@ namespace {
 
 constexpr int32_t Side = 4096;
 
-double Seconds(std::chrono::steady_clock::duration D) { return std::chrono::duration<double>(D).count(); }
+using BenchReport::Seconds;
 
-void Report(benchmark::State& State, double Ours, double Peer) {
-  const double N = double(State.iterations());
-  State.counters["ours_ms"] = 1000 * Ours / N;
-  State.counters["opencv_ms"] = 1000 * Peer / N;
-  State.counters["ratio"] = Peer > 0 ? Ours / Peer : 0;
-}
+void Report(benchmark::State& State, double Ours, double Peer) { BenchReport::Report(State, Ours, Peer, "opencv"); }
 
 // Random pixels, with every tenth row gray and every tenth column saturated, so the conversions
 // meet their special cases (no saturation, one channel at zero) as well.

@@ -1,5 +1,7 @@
 // Formatting and string conversion: the runtime's text paths that every module leans on; and
 // TList::Sort beside std::sort of the same pointer array with the same compare function.
+#include "BenchReport.h"
+
 #include "Runtime/Classes.h"
 #include "Runtime/SysFormat.h"
 #include "Runtime/SysString.h"
@@ -86,7 +88,7 @@ bool SortedItems(void* const* P, size_t n) {
   return true;
 }
 
-double Seconds(std::chrono::steady_clock::duration D) { return std::chrono::duration<double>(D).count(); }
+using BenchReport::Seconds;
 
 void BM_TListSort_VsStdSort(benchmark::State& State) {
   const auto Order = TInputOrder(State.range(0));

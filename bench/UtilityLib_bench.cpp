@@ -7,6 +7,8 @@
 // std::sort of the pointers comparing through them into the records (no key array).
 //
 // And storing records: a million AddData calls beside the same copies made by hand.
+#include "BenchReport.h"
+
 #include "UtilityLib/UtyDataManage.h"
 
 #include <benchmark/benchmark.h>
@@ -108,7 +110,7 @@ void KeepFreedMemory() {
   (void)Done;
 }
 
-double Seconds(std::chrono::steady_clock::duration D) { return std::chrono::duration<double>(D).count(); }
+using BenchReport::Seconds;
 
 void BM_SortByFloatMember_VsStdSort(benchmark::State& State) {
   const auto Order = TInputOrder(State.range(0));
