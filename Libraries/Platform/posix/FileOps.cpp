@@ -145,6 +145,18 @@ bool DeleteTree(const String& Dir, bool RemoveDir, const std::atomic<bool>* Stop
   return All && rmdir(P.c_str()) == 0;
 }
 
+// Ends a write of Temp through Out: flushed to the disk, closed and renamed over Dst when Ok and
+// every step succeeds; otherwise Temp is removed. True when Dst holds what was written.
+bool CommitTemporary(TFd& Out, bool Ok, const std::string& Temp, const std::string& Dst) {
+  Ok = Ok && fsync(Out.Fd) == 0;
+  const int OutFd = Out.Fd;
+  Out.Fd = -1;
+  Ok = close(OutFd) == 0 && Ok;
+  if (Ok) Ok = rename(Temp.c_str(), Dst.c_str()) == 0;
+  if (!Ok) unlink(Temp.c_str());
+  return Ok;
+}
+
 bool CopyFileContents(const String& From, const String& To) {
   const std::string Src = ToUtf8(From), Dst = ToUtf8(To);
   TFd In(open(Src.c_str(), O_RDONLY | O_CLOEXEC));
@@ -158,13 +170,8 @@ bool CopyFileContents(const String& From, const String& To) {
   TFd Out(mkostemp(Temp.data(), O_CLOEXEC));
   if (Out.Fd < 0) return false;
   bool Ok = CopyBytes(In.Fd, Out.Fd);
-  Ok = Ok && fchmod(Out.Fd, SrcStat.st_mode & 0777) == 0 && fsync(Out.Fd) == 0;
-  const int OutFd = Out.Fd;
-  Out.Fd = -1;
-  Ok = close(OutFd) == 0 && Ok;
-  if (Ok) Ok = rename(Temp.c_str(), Dst.c_str()) == 0;
-  if (!Ok) unlink(Temp.c_str());
-  return Ok;
+  Ok = Ok && fchmod(Out.Fd, SrcStat.st_mode & 0777) == 0;
+  return CommitTemporary(Out, Ok, Temp, Dst);
 }
 
 bool WriteFileReplacing(const String& Path, std::string_view Bytes) {
@@ -192,13 +199,7 @@ bool WriteFileReplacing(const String& Path, std::string_view Bytes) {
     else Done += size_t(W);
   }
   if (Ok && Existed) Ok = fchmod(Out.Fd, DstStat.st_mode & 07777) == 0;
-  Ok = Ok && fsync(Out.Fd) == 0;
-  const int OutFd = Out.Fd;
-  Out.Fd = -1;
-  Ok = close(OutFd) == 0 && Ok;
-  if (Ok) Ok = rename(Temp.c_str(), Dst.c_str()) == 0;
-  if (!Ok) unlink(Temp.c_str());
-  return Ok;
+  return CommitTemporary(Out, Ok, Temp, Dst);
 }
 
 TWipeResult WipeAndDeleteFile(const String& Path, const std::function<void(uint8_t*, size_t)>& Fill) {

@@ -108,6 +108,33 @@ bool DeleteTree(const String& Dir, bool RemoveDir, const std::atomic<bool>* Stop
   return All && RemoveDirectoryW(WidePtr(P));
 }
 
+namespace {
+
+// A new file beside Target, named Target + Tag + a suffix of its own, open for writing (Temp: its
+// name); INVALID_HANDLE_VALUE when none could be made.
+HANDLE CreateTemporaryBeside(const String& Target, const wchar_t* Tag, String& Temp) {
+  for (int Attempt = 0; Attempt < 16; ++Attempt) {
+    const std::wstring Suffix = Tag + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(Attempt);
+    Temp = Target + FromWide(Suffix.c_str(), Suffix.size());
+    HANDLE Out = CreateFileW(WidePtr(Temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (Out != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return Out;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+// Ends a write of Temp through Out: flushed, closed and moved over Dst when Ok and every step
+// succeeds; otherwise Temp is removed. True when Dst holds what was written.
+bool CommitTemporary(HANDLE Out, bool Ok, const String& Temp, const String& Dst) {
+  Ok = Ok && FlushFileBuffers(Out);
+  Ok = CloseHandle(Out) && Ok;
+  if (Ok) Ok = MoveFileExW(WidePtr(Temp), WidePtr(Dst), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!Ok) DeleteFileW(WidePtr(Temp));
+  return Ok;
+}
+
+}  // namespace
+
 bool CopyFileContents(const String& From, const String& To) {
   HANDLE In = CreateFileW(WidePtr(From), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (In == INVALID_HANDLE_VALUE) return false;
@@ -131,14 +158,7 @@ bool CopyFileContents(const String& From, const String& To) {
     return false;
   }
   String Temp;
-  HANDLE Out = INVALID_HANDLE_VALUE;
-  for (int Attempt = 0; Attempt < 16 && Out == INVALID_HANDLE_VALUE; ++Attempt) {
-    const std::wstring Suffix = L".qkcopy-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(Attempt);
-    Temp = To + FromWide(Suffix.c_str(), Suffix.size());
-    Out = CreateFileW(WidePtr(Temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (Out == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
-  }
+  HANDLE Out = CreateTemporaryBeside(To, L".qkcopy-", Temp);
   if (Out == INVALID_HANDLE_VALUE) {
     CloseHandle(In);
     return false;
@@ -157,12 +177,8 @@ bool CopyFileContents(const String& From, const String& To) {
       break;
     }
   }
-  Ok = Ok && FlushFileBuffers(Out);
-  CloseHandle(Out);
   CloseHandle(In);
-  if (Ok) Ok = MoveFileExW(WidePtr(Temp), WidePtr(To), MOVEFILE_REPLACE_EXISTING) != 0;
-  if (!Ok) DeleteFileW(WidePtr(Temp));
-  return Ok;
+  return CommitTemporary(Out, Ok, Temp, To);
 }
 
 bool WriteFileReplacing(const String& Path, std::string_view Bytes) {
@@ -170,14 +186,7 @@ bool WriteFileReplacing(const String& Path, std::string_view Bytes) {
   const DWORD DstAttr = GetFileAttributesW(WidePtr(Path));
   if (DstAttr != INVALID_FILE_ATTRIBUTES && (DstAttr & FILE_ATTRIBUTE_DIRECTORY)) return false;
   String Temp;
-  HANDLE Out = INVALID_HANDLE_VALUE;
-  for (int Attempt = 0; Attempt < 16 && Out == INVALID_HANDLE_VALUE; ++Attempt) {
-    const std::wstring Suffix = L".qktmp-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(Attempt);
-    Temp = Path + FromWide(Suffix.c_str(), Suffix.size());
-    Out = CreateFileW(WidePtr(Temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (Out == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
-  }
+  HANDLE Out = CreateTemporaryBeside(Path, L".qktmp-", Temp);
   if (Out == INVALID_HANDLE_VALUE) return false;
   bool Ok = true;
   for (size_t Done = 0; Ok && Done < Bytes.size();) {
@@ -186,11 +195,7 @@ bool WriteFileReplacing(const String& Path, std::string_view Bytes) {
     if (!WriteFile(Out, Bytes.data() + Done, Chunk, &Written, nullptr) || Written == 0) Ok = false;
     else Done += Written;
   }
-  Ok = Ok && FlushFileBuffers(Out);
-  CloseHandle(Out);
-  if (Ok) Ok = MoveFileExW(WidePtr(Temp), WidePtr(Path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  if (!Ok) DeleteFileW(WidePtr(Temp));
-  return Ok;
+  return CommitTemporary(Out, Ok, Temp, Path);
 }
 
 TWipeResult WipeAndDeleteFile(const String& Path, const std::function<void(uint8_t*, size_t)>& Fill) {
