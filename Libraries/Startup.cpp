@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "Math2dLib/M2dEdit.h"
 #include "Math2dLib/M2dGVariable.h"
 #include "Math2dLib/M2dManage.h"
 #include "Math2dLib/M2dPolygonManage.h"
@@ -8,10 +9,13 @@
 #include "Math2dLib/M2dShapeDecode.h"
 #include "Math2dLib/M2dStepRepeat.h"
 #include "Math2dLib/M2dUnitSwitch.h"
+#include "Math2dLib/M2dVectorFit.h"
 #include "RastLib/RastGVariable.h"
+#include "RastLib/RastManage.h"
 #include "RastLib/RastQuery.h"
 #include "RastLib/RastShapePaint.h"
 #include "RastLib/RastTypeDefine.h"
+#include "RastLib/RastViewControl.h"
 #include "UtilityLib/MscUtility.h"
 #include "UtilityLib/MsgVocabulary.h"
 #include "UtilityLib/StringManage.h"
@@ -35,9 +39,13 @@ TModuleStartupRow Rows[] = {
     {u"StringManage", StringManageStart, StringManageStop},        // 10
     {u"M2dStepRepeat", StartM2dStepRepeat, StopM2dStepRepeat},     // 12
     {u"M2dUnitSwitch", StartM2dUnitSwitch, StopM2dUnitSwitch},     // 13
+    {u"RastViewControl", StartRastViewControl, StopRastViewControl},  // 14
+    {u"M2dVectorFit", StartM2dVectorFit, StopM2dVectorFit},              // 16
     {u"M2dPolygonManage", StartM2dPolygonManage, StopM2dPolygonManage},  // 17
+    {u"M2dEdit", StartM2dEdit, StopM2dEdit},                             // 18
     {u"M2dShapeDecode", StartM2dShapeDecode, StopM2dShapeDecode},        // 19
     {u"RastShapePaint", StartRastShapePaint, StopRastShapePaint},  // 20
+    {u"RastManage", StartRastManage, StopRastManage},              // 27
     {u"RastQuery", StartRastQuery, StopRastQuery},                 // 28
     {u"M2dManage", StartM2dManage, StopM2dManage},                 // 31
     {u"M2dQuery", StartM2dQuery, StopM2dQuery},                    // 32

@@ -2,6 +2,7 @@
 // text form and the storage of shape lists in settings files.
 #include "Math2dLib/M2dManage.h"
 #include "Math2dLib/M2dQuery.h"
+#include "Math2dLib/M2dShapeDecode.h"
 #include "Platform/FileSystem.h"
 #include "Platform/IniFile.h"
 #include "Runtime/SysFormat.h"
@@ -63,15 +64,16 @@ void ReportExtent(const TEditShape& S, TFRect* p) {
   if (p) *p = S.esMinMax;
 }
 
-// The extent of the line's outline of width 2 * Rad, its ends not extended: the four corners
-// S +- n and E +- n, n the half-width normal.
+// The extent of the line's outline of width 2 * Rad from the shape decoder, ends not extended.
+// An outline the decoder refuses (values that are not finite) leaves the ends' own extent.
 TFRect LineOutlineExtent(const TFPoint& S, const TFPoint& E, double Rad) {
-  const double dx = E.X - S.X, dy = E.Y - S.Y, Len = std::hypot(dx, dy);
-  if (!(Len > 0)) return Rect(S.X - Rad, S.Y - Rad, S.X + Rad, S.Y + Rad);
-  const double nx = -dy / Len * Rad, ny = dx / Len * Rad;
-  const double Xs[4] = {S.X + nx, S.X - nx, E.X - nx, E.X + nx}, Ys[4] = {S.Y + ny, S.Y - ny, E.Y - ny, E.Y + ny};
-  return Rect(*std::min_element(Xs, Xs + 4), *std::min_element(Ys, Ys + 4), *std::max_element(Xs, Xs + 4),
-              *std::max_element(Ys, Ys + 4));
+  TFPoint Corners[4];
+  int32_t Count = 0;
+  M2dShapeDecoder->SqrLineToPolygon_NoExtend(S.X, S.Y, E.X, E.Y, 2 * Rad, Corners, Count, 0, 4);
+  double MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
+  if (Count == 0) return Rect(std::min(S.X, E.X), std::min(S.Y, E.Y), std::max(S.X, E.X), std::max(S.Y, E.Y));
+  M2dQueryer->GetMinMax_TArrayFPoints(Corners, Count, MinX, MinY, MaxX, MaxY);
+  return Rect(MinX, MinY, MaxX, MaxY);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "Math2dLib/M2dShapeDecode.h"
 
+#include "Math2dLib/M2dEdit.h"
 #include "Math2dLib/M2dManage.h"
 #include "Math2dLib/M2dQuery.h"
 
@@ -50,15 +51,19 @@ void TM2dShapeDecoder::SetMinCircleSegmentHeightMil(double aValue) {
   if (aValue < 1e-6) aValue = 1e-6;
   if (aValue >= 5) aValue = 5;
   if (aValue < 0.5) aValue = 0.5;
-  M2dMinCurveSegmentLengthMil = aValue;
+  // The curve evaluator owns the setting; it is handed the clamped value.
+  if (M2dEditor)
+    M2dEditor->SetMinCurveSegmentLengthMil(aValue);
+  else
+    M2dMinCurveSegmentLengthMil = aValue;
 }
 
 double TM2dShapeDecoder::AngularStep(double aRad, const double* pDTheta, double aMinStep) {
   const double h = M2dCircleSegmentHeight;
-  const int32_t N = std::max(FMinCircleSegmentCount, int32_t(1));
+  const int32_t N = FMinCircleSegmentCount > 0 ? FMinCircleSegmentCount : 3;
   const double MinCount = TwoPi / N;
   double dTheta;
-  if (pDTheta) {
+  if (pDTheta && *pDTheta > 0) {  // a step of 0, below 0 or NaN would never advance: the chord rule instead
     dTheta = std::min(*pDTheta, MinCount);
   } else if (aRad > h) {
     FArcHalfSegMinMil = std::sqrt(h * (aRad - h));
@@ -80,7 +85,7 @@ void TM2dShapeDecoder::CircleCore(double aCX, double aCY, double aRad, const TFP
   // step is widened to keep the whole quadrant within that.
   const int32_t QMax = aRoom / 4;
   if (QMax < 2) return;
-  const double dTheta = AngularStep(aRad, nullptr, (Pi / 2) / (QMax - 1));
+  const double dTheta = AngularStep(aRad, nullptr, (Pi / 2) / QMax);
   if (dTheta <= 0) return;
   TDynFPoints Q;
   Q.push_back({aCX + aRad, aCY});
@@ -138,6 +143,7 @@ void TM2dShapeDecoder::ArcCore(const TFPoint& C, const TFPoint& S, const TFPoint
     return;
   }
   if (aRoom < 2) return;
+  const std::size_t Base = Out.size();
   const double h = M2dCircleSegmentHeight;
   const TFPoint U = M2dManager->VectorSub(S, C), V = M2dManager->VectorSub(E, C);
   if (h > M2dQueryer->Distance(S, E) && M2dManager->VectorsAngle_Degree_ByOrient(U, V, aOrient) < 180) {
@@ -145,24 +151,19 @@ void TM2dShapeDecoder::ArcCore(const TFPoint& C, const TFPoint& S, const TFPoint
     Out.push_back(E);
     return;
   }
-  // At most aRoom - 1 turned points and the end: the step is widened to keep within that.
-  const double dTheta = AngularStep(R, nullptr, aRoom > 2 ? TwoPi / (aRoom - 2) : TwoPi);
-  if (pArcSegLength) *pArcSegLength = R > h ? std::sqrt(h * (R - h)) : 0;
-  if (dTheta <= 0) return;
   double Sweep = M2dManager->VectorsAngle_Radian_ByOrient(U, V, aOrient);
   if (Sweep == 0) Sweep = TwoPi;
-  double Step;
-  if (aOrient == oCCW) {
-    if (Sweep < 0) Sweep += TwoPi;
-    Step = dTheta;
-  } else {
-    Step = -dTheta;
-  }
+  if (aOrient == oCCW && Sweep < 0) Sweep += TwoPi;
+  // At most aRoom - 1 turned points and the end: the step is widened to keep within that.
+  const double dTheta = AngularStep(R, nullptr, std::fabs(Sweep) / (aRoom - 1));
+  if (pArcSegLength) *pArcSegLength = R > h ? std::sqrt(h * (R - h)) : 0;
+  if (dTheta <= 0) return;
+  const double Step = aOrient == oCCW ? dTheta : -dTheta;
   const int64_t KMax = int64_t(std::ceil(std::fabs(Sweep) / dTheta)) + 1;
-  for (int64_t k = 0; k <= KMax && int32_t(Out.size()) < aRoom - 1; ++k) {
+  for (int64_t k = 0; k <= KMax && int32_t(Out.size() - Base) < aRoom - 1; ++k) {
     const double a = double(k) * Step;
     if (!(std::fabs(a) < std::fabs(Sweep))) break;
-    const TFPoint P = M2dManager->RotateXY_Radian(C, S, a);
+    const TFPoint P = TurnPoint(C, S, a);
     const TFPoint* Prev = Out.empty() ? pBefore : &Out.back();
     if (Prev && SamePoint(P, *Prev)) continue;
     Out.push_back(P);
@@ -194,6 +195,35 @@ void TM2dShapeDecoder::ArcToPolyLine_TFPointList(const TFPoint& arcCenter, const
   TDynFPoints Pts;
   ArcCore(arcCenter, arcStart, arcEnd, arcOrient, pArcSegLength, 1e-7, nullptr, M2dTempFPointCount, Pts);
   PutPoints(Pts, aPtLst);
+}
+
+TFPoint TM2dShapeDecoder::TurnPoint(const TFPoint& C, const TFPoint& P, double aRadian) {
+  const double Cos = std::cos(aRadian), Sin = std::sin(aRadian);
+  const double dx = P.X - C.X, dy = P.Y - C.Y;
+  return {C.X + dx * Cos - dy * Sin, C.Y + dx * Sin + dy * Cos};
+}
+
+int32_t TM2dShapeDecoder::Room(const TFPoint* aPolygon, int32_t startID, int32_t aCapacity) {
+  if (!aPolygon || startID < 0 || startID >= aCapacity) return 0;
+  return aCapacity - startID;
+}
+
+void TM2dShapeDecoder::Emit(const TDynFPoints& Pts, TFPoint* aPolygon, int32_t startID, int32_t aRoom,
+                            int32_t& aPointNum) {
+  aPointNum = 0;
+  if (!aPolygon || startID < 0 || aRoom <= 0 || Pts.size() > std::size_t(aRoom)) return;
+  PutPoints(Pts, aPolygon, startID, aPointNum);
+}
+
+void TM2dShapeDecoder::BuildFitting(int32_t aRoom, int32_t aShare,
+                                    const std::function<void(int32_t, TDynFPoints&)>& Build, TDynFPoints& Out) {
+  TDynFPoints Pts;
+  Build(aRoom, Pts);
+  if (Pts.size() > std::size_t(std::max(aRoom, 0))) {
+    Pts.clear();
+    Build(std::max(aShare, 0), Pts);
+  }
+  Out.insert(Out.end(), Pts.begin(), Pts.end());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 // True for a path that names the root of a filesystem ("C:\", "/", a mount point), where no
 // delete may start.
@@ -32,6 +33,12 @@ bool DeleteTree(const String& Dir, bool RemoveDir, const std::atomic<bool>* Stop
 // copy fails. Refuses a From that is the same file as To (which the copy would destroy) and a To
 // that is a folder. True when To holds the copy.
 bool CopyFileContents(const String& From, const String& To);
+
+// Replaces the file Path with Bytes: written to a temporary file beside it, flushed to the disk
+// and renamed over it, so a reader sees the old file or the new one, never half of one, and a
+// failed write leaves the old file as it was. A new file gets the process's default permissions,
+// a replaced one keeps its own. Refuses a Path that is a folder. True when Path holds Bytes.
+bool WriteFileReplacing(const String& Path, std::string_view Bytes);
 
 enum class TWipeResult : uint8_t { Done, CannotOpen, Failed };
 // Overwrites a regular file three times with blocks that Fill provides (Fill(Block, Size) fills

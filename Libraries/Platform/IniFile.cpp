@@ -141,21 +141,6 @@ void TMemIniFile::EraseSection(const String& Section) {
 }
 
 bool TMemIniFile::UpdateFile() const {
-  if (FFileName.empty()) return false;
-  // The text goes to a file of our own first; the copy then replaces the settings file in one
-  // rename, so the old file stays whole until the new one is complete.
-  const String Temp = FFileName + u".qkini-tmp";
-  bool Ok = false;
-  {
-    std::ofstream Out(PathOf(Temp), std::ios::binary | std::ios::trunc);
-    if (Out) {
-      const std::string Bytes = GetBytes();
-      Out.write(Bytes.data(), std::streamsize(Bytes.size()));
-      Out.close();
-      Ok = !Out.fail();
-    }
-  }
-  Ok = Ok && CopyFileContents(Temp, FFileName);
-  DeleteOneFile(Temp);
-  return Ok;
+  // Replaced in one rename: the old file stays whole until the new one is complete.
+  return !FFileName.empty() && WriteFileReplacing(FFileName, GetBytes());
 }

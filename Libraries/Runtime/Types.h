@@ -1,5 +1,5 @@
-// The runtime's integer point and rectangle and its single-precision rectangle: the screen and
-// bitmap coordinates that the geometry and raster libraries convert to and from.
+// The runtime's integer point and rectangle and its single-precision point and rectangle: the
+// screen and bitmap coordinates that the geometry and raster libraries convert to and from.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,12 @@ struct TRect {
   constexpr TPoint TopLeft() const { return {Left, Top}; }
   constexpr TPoint BottomRight() const { return {Right, Bottom}; }
   friend constexpr bool operator==(const TRect&, const TRect&) = default;
+};
+
+struct TPointF {
+  float X, Y;
+
+  friend constexpr bool operator==(const TPointF&, const TPointF&) = default;
 };
 
 struct TRectF {

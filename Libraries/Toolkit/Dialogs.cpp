@@ -25,6 +25,18 @@ TModalResult MessageDlg(const String& Msg, TMsgDlgType Type, TMsgDlgButtons Butt
 
 void ShowMessage(const String& Msg) { MessageDlg(Msg, mtCustom, mbOK, 0); }
 
+bool TDialogToolkit::ShowFileDialog(TFileDialogForm&) { return false; }
+
+bool ShowFileDialog(TFileDialogForm& Form) { return DialogToolkit().ShowFileDialog(Form); }
+
+bool THeadlessDialogs::ShowFileDialog(TFileDialogForm& Form) {
+  if (this != &HeadlessToolkit()) ShownFileDialogs.push_back(Form);
+  if (FFileAnswers.empty()) return false;
+  Form.FileName = std::move(FFileAnswers.front());
+  FFileAnswers.pop_front();
+  return true;
+}
+
 TListDialogAnswer THeadlessDialogs::ShowListDialog(const TListDialogForm& Form) {
   // The default toolkit remembers nothing: a library that never installs one leaks nothing.
   if (this != &HeadlessToolkit()) ShownLists.push_back(Form);

@@ -68,9 +68,23 @@ struct TListDialogAnswer {
   std::vector<bool> Selected;
 };
 
+// A file dialog: to open or to save, its title, the filter ("Description|*.ext", more pairs
+// after further "|"), the extension a save dialog gives a name typed without one, and the file
+// name shown first and, after OK, the one chosen.
+struct TFileDialogForm {
+  bool Save = false;
+  String Title;
+  String Filter;
+  String DefaultExt;  // without its dot
+  String FileName;
+};
+
 class TDialogToolkit {
 public:
   virtual ~TDialogToolkit() = default;
+  // Shows the open or save dialog modally; true when the user chose a file (Form.FileName).
+  // A toolkit without file dialogs answers false, as if the user had cancelled.
+  virtual bool ShowFileDialog(TFileDialogForm& Form);
   // Shows the form modally and returns how it closed.
   virtual TListDialogAnswer ShowListDialog(const TListDialogForm& Form) = 0;
   // A message box centred on the screen; returns the button pressed.
@@ -86,6 +100,8 @@ TDialogToolkit* SetDialogToolkit(TDialogToolkit* Toolkit);
 // The toolkit's message boxes, through the toolkit in use.
 TModalResult MessageDlg(const String& Msg, TMsgDlgType Type, TMsgDlgButtons Buttons, int32_t HelpCtx);
 void ShowMessage(const String& Msg);
+// The toolkit's open or save dialog, through the toolkit in use.
+bool ShowFileDialog(TFileDialogForm& Form);
 
 // The toolkit without a screen: records every dialog it was asked to show and answers from its
 // script, first in first out. Without a scripted answer a list dialog is cancelled and a message
@@ -101,14 +117,19 @@ public:
   TListDialogAnswer ShowListDialog(const TListDialogForm& Form) override;
   TModalResult ShowMessageBox(const String& Msg, TMsgDlgType Type, TMsgDlgButtons Buttons,
                               int32_t HelpCtx) override;
+  // Without a scripted answer a file dialog is cancelled.
+  bool ShowFileDialog(TFileDialogForm& Form) override;
 
   // Scripts the next list dialog to close with OK, the given current item and selected items.
   void AnswerListOk(int32_t ItemIndex, std::vector<int32_t> SelectedItems = {});
   void AnswerListCancel();
   void AnswerMessage(TModalResult Result) { FMessageAnswers.push_back(Result); }
+  // Scripts the next file dialog to close with OK and this file name.
+  void AnswerFile(String FileName) { FFileAnswers.push_back(std::move(FileName)); }
 
   std::vector<TListDialogForm> ShownLists;
   std::vector<TMessageBox> ShownMessages;
+  std::vector<TFileDialogForm> ShownFileDialogs;
 
 private:
   struct TListScript {
@@ -118,6 +139,7 @@ private:
   };
   std::deque<TListScript> FListAnswers;
   std::deque<TModalResult> FMessageAnswers;
+  std::deque<String> FFileAnswers;
 };
 
 // Installs a toolkit for the life of a scope and puts the previous one back afterwards.

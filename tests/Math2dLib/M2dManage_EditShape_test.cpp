@@ -127,6 +127,11 @@ TEST(EditShape, LinePointAndArcBuildersSetTheirExtents) {
   EXPECT_NEAR(Got.Top, -1, 1e-12);
   EXPECT_NEAR(Got.Right, 10, 1e-12);
   EXPECT_NEAR(Got.Bottom, 1, 1e-12);
+  // An oblique line: the corners of its outline, not its ends widened on every side.
+  M().Assign_TEditShape(S, TFPoint{0, 0}, TFPoint{10, 10}, 1, u"", &Got);
+  EXPECT_NEAR(Got.Left, -std::sqrt(0.5), 1e-12);
+  EXPECT_NEAR(Got.Top, -std::sqrt(0.5), 1e-12);
+  EXPECT_NEAR(Got.Right, 10 + std::sqrt(0.5), 1e-12);
   M().Assign_TEditShape_esPoint(S, {1, 1}, 0.5, u"", &Got);
   EXPECT_TRUE(S.esName.empty());
   EXPECT_EQ(Got.Left, 0.5);
@@ -452,21 +457,28 @@ TEST_F(ShapeFileTest, CountsInTheFileAreBoundedByWhatItHolds) {
   EXPECT_EQ(Back[1]->esMinMax.Right, 1.5);
 }
 
-TEST_F(ShapeFileTest, AFailedSaveLeavesTheOldFileWhole) {
+TEST_F(ShapeFileTest, SavingReplacesOnlyItsSectionAndAFailedSaveChangesNothing) {
+  const String Name = File("keep.ini");
+  std::filesystem::create_directories(Dir);
+  {
+    std::ofstream Out(std::filesystem::path(Name), std::ios::binary);
+    Out << "[Other]\r\nKeep=1\r\n[TEditShapeList]\r\nRoiCount=5\r\nRoi4=stale:4:(0,0,0,0):0:0:0:(0):\r\n";
+  }
   TShapeList L;
   M().Add_TEditShapeList(&L.L, TFPoint{0, 0}, 1, u"first");
-  const String Name = File("keep.ini");
   ASSERT_TRUE(M().Save_TEditShapeList(Name, &L.L, u"", false));
-  std::ifstream In0(std::filesystem::path(Name), std::ios::binary);
-  const std::string Before((std::istreambuf_iterator<char>(In0)), std::istreambuf_iterator<char>());
-  In0.close();
-  // The writer's temporary file cannot be made: a folder stands in its place.
-  std::filesystem::create_directories(std::filesystem::path(Name + u".qkini-tmp") / "x");
-  M().Add_TEditShapeList(&L.L, TFPoint{5, 5}, 1, u"second");
-  EXPECT_FALSE(M().Save_TEditShapeList(Name, &L.L, u"", false));
-  std::ifstream In1(std::filesystem::path(Name), std::ios::binary);
-  const std::string After((std::istreambuf_iterator<char>(In1)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(After, Before);
+  TMemIniFile Ini(Name);
+  EXPECT_EQ(Ini.ReadInteger(u"Other", u"Keep", 0), 1);
+  EXPECT_EQ(Ini.ReadInteger(u"TEditShapeList", u"RoiCount", 0), 1);
+  EXPECT_FALSE(Ini.ValueExists(u"TEditShapeList", u"Roi4"));  // the old section went whole
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir), std::filesystem::directory_iterator()), 1);
+
+  // A folder where the file should be: false, and the folder and its content stay.
+  const String Folder = File("folder.ini");
+  std::filesystem::create_directories(std::filesystem::path(Folder) / "inside");
+  EXPECT_FALSE(M().Save_TEditShapeList(Folder, &L.L, u"", false));
+  EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(Folder) / "inside"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir), std::filesystem::directory_iterator()), 2);
 }
 
 TEST_F(ShapeFileTest, AFileSavedUnderADecimalCommaReadsBackUnderAPointAndTheOtherWay) {

@@ -1,5 +1,6 @@
 #include "Math2dLib/M2dShapeDecode.h"
 
+#include "Math2dLib/M2dEdit.h"
 #include "Math2dLib/M2dManage.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,7 @@ TEST(M2dShapeDecoder, SegmentHeightSettingIsKeptWithinItsRange) {
     SD().SetMinCircleSegmentHeightMil(C.In);
     EXPECT_DOUBLE_EQ(SD().MinCircleSegmentHeightMil(), C.Want) << C.In;
     EXPECT_DOUBLE_EQ(M2dMinCurveSegmentLengthMil, C.Want) << C.In;
+    EXPECT_DOUBLE_EQ(M2dEditor->MinCurveSegmentLengthMil(), C.Want) << C.In;
   }
   SD().SetMinCircleSegmentHeightMil(Saved);
 }

@@ -148,6 +148,40 @@ bool CopyFileContents(const String& From, const String& To) {
   return Ok;
 }
 
+bool WriteFileReplacing(const String& Path, std::string_view Bytes) {
+  const std::string Dst = ToUtf8(Path);
+  if (Dst.empty()) return false;
+  struct stat DstStat {};
+  const bool Existed = stat(Dst.c_str(), &DstStat) == 0;
+  if (Existed && S_ISDIR(DstStat.st_mode)) return false;
+  // A name of our own beside the target, created new so that the umask gives a new file its
+  // permissions; a replaced file keeps its own.
+  static std::atomic<unsigned> Counter{0};
+  std::string Temp;
+  TFd Out(-1);
+  for (int Attempt = 0; Attempt < 16 && Out.Fd < 0; ++Attempt) {
+    Temp = Dst + ".qktmp-" + std::to_string(getpid()) + "-" + std::to_string(Counter++);
+    Out.Fd = open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (Out.Fd < 0 && errno != EEXIST) return false;
+  }
+  if (Out.Fd < 0) return false;
+  bool Ok = true;
+  for (size_t Done = 0; Ok && Done < Bytes.size();) {
+    const ssize_t W = write(Out.Fd, Bytes.data() + Done, Bytes.size() - Done);
+    if (W < 0 && errno == EINTR) continue;
+    if (W <= 0) Ok = false;
+    else Done += size_t(W);
+  }
+  if (Ok && Existed) Ok = fchmod(Out.Fd, DstStat.st_mode & 07777) == 0;
+  Ok = Ok && fsync(Out.Fd) == 0;
+  const int OutFd = Out.Fd;
+  Out.Fd = -1;
+  Ok = close(OutFd) == 0 && Ok;
+  if (Ok) Ok = rename(Temp.c_str(), Dst.c_str()) == 0;
+  if (!Ok) unlink(Temp.c_str());
+  return Ok;
+}
+
 TWipeResult WipeAndDeleteFile(const String& Path, const std::function<void(uint8_t*, size_t)>& Fill) {
   const std::string P = ToUtf8(Path);
   TFd F(open(P.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));

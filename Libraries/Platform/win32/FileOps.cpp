@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,34 @@ bool CopyFileContents(const String& From, const String& To) {
   CloseHandle(Out);
   CloseHandle(In);
   if (Ok) Ok = MoveFileExW(WidePtr(Temp), WidePtr(To), MOVEFILE_REPLACE_EXISTING) != 0;
+  if (!Ok) DeleteFileW(WidePtr(Temp));
+  return Ok;
+}
+
+bool WriteFileReplacing(const String& Path, std::string_view Bytes) {
+  if (Path.empty()) return false;
+  const DWORD DstAttr = GetFileAttributesW(WidePtr(Path));
+  if (DstAttr != INVALID_FILE_ATTRIBUTES && (DstAttr & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  String Temp;
+  HANDLE Out = INVALID_HANDLE_VALUE;
+  for (int Attempt = 0; Attempt < 16 && Out == INVALID_HANDLE_VALUE; ++Attempt) {
+    const std::wstring Suffix = L".qktmp-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(Attempt);
+    Temp = Path + FromWide(Suffix.c_str(), Suffix.size());
+    Out = CreateFileW(WidePtr(Temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (Out == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
+  }
+  if (Out == INVALID_HANDLE_VALUE) return false;
+  bool Ok = true;
+  for (size_t Done = 0; Ok && Done < Bytes.size();) {
+    const DWORD Chunk = DWORD(std::min<size_t>(Bytes.size() - Done, 1u << 30));
+    DWORD Written = 0;
+    if (!WriteFile(Out, Bytes.data() + Done, Chunk, &Written, nullptr) || Written == 0) Ok = false;
+    else Done += Written;
+  }
+  Ok = Ok && FlushFileBuffers(Out);
+  CloseHandle(Out);
+  if (Ok) Ok = MoveFileExW(WidePtr(Temp), WidePtr(Path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   if (!Ok) DeleteFileW(WidePtr(Temp));
   return Ok;
 }
