@@ -139,7 +139,7 @@ bool ReadFloats(const std::vector<String>& Parts, size_t Count, double* Out) {
   }
   if (Parts.size() == 2 * Count && FormatSettings.DecimalSeparator == u',') {
     for (size_t i = 0; i < Count; ++i)
-      if (!ReadFloat(Parts[2 * i] + u"," + Parts[2 * i + 1], Out[i])) return false;
+      if (!ReadFloat(Format(u"%s,%s", {Parts[2 * i], Parts[2 * i + 1]}), Out[i])) return false;
     return true;
   }
   return false;
@@ -156,7 +156,7 @@ String EscapeName(const String& Name) {
   String Out;
   for (size_t i = 0; i < Name.size(); ++i) {
     const char16_t C = Name[i];
-    if (NeedsEscape(C, i == 0)) Out += u"%" + IntToHex(int32_t(C), 2);
+    if (NeedsEscape(C, i == 0)) Out.append(1, u'%').append(IntToHex(int32_t(C), 2));
     else Out.push_back(C);
   }
   return Out;
@@ -560,9 +560,9 @@ bool TM2dManager::Convert_TEditShapeToString(const TEditShape& editShp, String& 
   if (extraStrs) extraStrs->Clear();  // never the lines of a shape written before
   if (editShp.esShapeTp == esNone) return false;
   const TFRect& M = editShp.esMinMax;
-  sShp = EscapeName(editShp.esName) + u":" + Format(u"%d:", {int32_t(editShp.esShapeTp)}) + u"(" + Fixed2(M.Left) +
-         u"," + Fixed2(M.Top) + u"," + Fixed2(M.Right) + u"," + Fixed2(M.Bottom) + u"):" +
-         Format(u"%d:%d:", {int32_t(editShp.esExtraID), editShp.esDummyInt}) + Fixed2(editShp.esDummyFloat) + u":";
+  sShp = Format(u"%s:%d:(%s,%s,%s,%s):%d:%d:%s:",
+                {EscapeName(editShp.esName), int32_t(editShp.esShapeTp), Fixed2(M.Left), Fixed2(M.Top), Fixed2(M.Right),
+                 Fixed2(M.Bottom), int32_t(editShp.esExtraID), editShp.esDummyInt, Fixed2(editShp.esDummyFloat)});
   if (editShp.esShapeTp != esPolygon) {
     sShp += u"(";
     for (int32_t c = 0; c < EditShapeCellCount; ++c) sShp += Format(u"%d,", {editShp.dummyIntegers[c]});
@@ -575,7 +575,7 @@ bool TM2dManager::Convert_TEditShapeToString(const TEditShape& editShp, String& 
   // Every point travels, also those of a polygon of one or two points.
   if (Count > 0 && extraStrs)
     for (int32_t i = 0; i < Pts->Count(); ++i)
-      if (auto P = static_cast<const TFPoint*>(Pts->Items(i))) extraStrs->Add(Fixed2(P->X) + u"," + Fixed2(P->Y));
+      if (auto P = static_cast<const TFPoint*>(Pts->Items(i))) extraStrs->Add(Format(u"%s,%s", {Fixed2(P->X), Fixed2(P->Y)}));
   return true;
 }
 
@@ -642,7 +642,7 @@ bool TM2dManager::Save_TEditShapeList(TMemIniFile* inif, const TList* edShpLst, 
     for (int32_t k = 0; k < LineCount; ++k) {
       String Line;
       for (int32_t p = k * PointsPerExtraInfoLine; p < std::min(Lines.Count(), (k + 1) * PointsPerExtraInfoLine); ++p)
-        Line += Lines[p] + u":";
+        Line.append(Lines[p]).append(1, u':');
       inif->WriteString(Section, Format(u"Roi%d_ExtraInfo%d", {i, k}), Line);
     }
   }
@@ -673,7 +673,7 @@ bool TM2dManager::Load_TEditShapeList(const TMemIniFile* inif, TList* edShpLst, 
       continue;
     }
     if (S.esShapeTp == esPolygon && S.fPointLst) {
-      const int32_t Lines = std::clamp(inif->ReadInteger(Section, Key + u"_ExtraInfoCount", 0), 0, Keys);
+      const int32_t Lines = std::clamp(inif->ReadInteger(Section, Format(u"Roi%d_ExtraInfoCount", {i}), 0), 0, Keys);
       for (int32_t k = 0; k < Lines; ++k) {
         const String LineKey = Format(u"Roi%d_ExtraInfo%d", {i, k});
         if (!inif->ValueExists(Section, LineKey)) continue;

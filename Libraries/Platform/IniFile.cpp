@@ -67,8 +67,8 @@ void TMemIniFile::SetBytes(std::string_view Bytes) {
 std::string TMemIniFile::GetBytes() const {
   std::string Out;
   for (const TSection& S : FSections) {
-    Out += "[" + ToUtf8(S.Name) + "]\r\n";
-    for (const TEntry& E : S.Entries) Out += ToUtf8(E.Key) + "=" + ToUtf8(E.Value) + "\r\n";
+    Out.append(1, '[').append(ToUtf8(S.Name)).append("]\r\n");
+    for (const TEntry& E : S.Entries) Out.append(ToUtf8(E.Key)).append(1, '=').append(ToUtf8(E.Value)).append("\r\n");
     Out += "\r\n";
   }
   return Out;

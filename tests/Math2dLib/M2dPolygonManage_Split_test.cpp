@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -134,7 +135,7 @@ TEST_F(SplitTest, EveryRankingCoversThePolygonWithConvexPieces) {
   const TDynFPoints Star = [] {
     TDynFPoints S;
     for (int i = 0; i < 10; ++i) {
-      const double R = i % 2 ? 4 : 10, T = i * M_PI / 5;
+      const double R = i % 2 ? 4 : 10, T = i * std::numbers::pi / 5;
       S.push_back({R * std::cos(T), R * std::sin(T)});
     }
     return S;
