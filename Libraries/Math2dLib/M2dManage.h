@@ -22,6 +22,9 @@
 
 #include <cstdint>
 
+class TMemIniFile;
+class TStringList;
+
 class TAbstractM2dManager : public TOneInstance<TAbstractM2dManager> {
 public:
   // Declared for derived managers and implemented by none: calling it raises EAbstractError.
@@ -444,6 +447,106 @@ public:
   // j into i's group (greedy, one pass, not transitive). The list becomes the groups' unions in
   // group order, then the ungrouped rectangles in input order. Fewer than two items: nothing.
   void Merge_TRectList(TList* rectLst, double mergeTol, TShapeInterctModes mergeModes) const;
+
+  // ---- editable shapes ----------------------------------------------------------------------
+  // A shape list is a pointer list of heap TEditShape records that it owns. A shape owns its
+  // point list (fPointLst, heap TFPoint) whatever its type: every operation that changes a
+  // shape's type or clears it frees the list, and no two shapes ever share one. Names: a shape
+  // built alone takes sName or, when it is empty, its type's name ("esCircle"), except a point,
+  // which keeps an empty name; a shape added to a list without a name is named "%s_%d" from its
+  // type's name and the list's count plus one. Extents of points, lines, arcs, circles and
+  // rectangles have the smaller Y in Top, those of polygons the larger. pGetShapeMinMax, when
+  // given, receives the final extent.
+
+  // "esNone" .. "esDummyType"; an empty text for a value outside the enumeration.
+  String EditShapeTypeName(TEditShapeType shpTp) const;
+  // Frees the shape's point list, zeroes the record and sets the type; a polygon gets a new empty
+  // point list.
+  void Initial_TEditShape(TEditShape& editShp, TEditShapeType shpTp) const;
+  // Frees the point list and zeroes the record, the name included.
+  void Clear_TEditShape(TEditShape& editShp) const;
+  // A shape of type shpTp fitted to the rectangle (L, T, R, B) with cx, cy its centre: a point at
+  // the centre; a line from (L, T) to (R, B) with radius length / 8; an arc from (cx, T) to
+  // (cx, B) about the centre, counter-clockwise, pen radius |start - centre| / 8; a circle of
+  // half the diagonal (its extent then centre +- radius); a rectangle of half-sizes |R - L| / 2
+  // and |B - T| / 2; a polygon whose list receives (L, T), (L, B), (R, B), (R, T).
+  void Assign_TEditShape(TEditShape& editShp, const TFRect& aMinMax, TEditShapeType shpTp, const String& sName,
+                         TFRect* pGetShapeMinMax = nullptr) const;
+  // A circle; extent centre +- radius.
+  void Assign_TEditShape(TEditShape& editShp, const TFPoint& aCirCXY, double aCirRad, const String& sName,
+                         TFRect* pGetShapeMinMax = nullptr) const;
+  // A line; extent that of its four-corner outline of width 2 * aLineRad, ends not extended.
+  void Assign_TEditShape(TEditShape& editShp, const TFPoint& sXY, const TFPoint& eXY, double aLineRad,
+                         const String& sName, TFRect* pGetShapeMinMax = nullptr) const;
+  // An arc; extent M2dQueryer.GetMinMax_Arc with line width 2 * arcLnRad.
+  void Assign_TEditShape_Arc(TEditShape& editShp, const TFPoint& arcStart, const TFPoint& arcEnd,
+                             const TFPoint& arcCenter, TRotateOrient arcOrient, double arcLnRad, const String& sName,
+                             TFRect* pGetShapeMinMax = nullptr) const;
+  // A polygon: copies of the points appended to its list; extent the points'. Nothing for an
+  // absent or empty list.
+  void Assign_TEditShape(TEditShape& editShp, const TList* ptLst, const String& sName,
+                         TFRect* pGetShapeMinMax = nullptr) const;
+  // A point; extent point +- radius; the name as given.
+  void Assign_TEditShape_esPoint(TEditShape& editShp, const TFPoint& aPtXY, double aPtRad, const String& sName,
+                                 TFRect* pGetShapeMinMax = nullptr) const;
+  // toEditShp becomes a copy of frEditShp with a list of its own (a copy onto itself: nothing).
+  void Assign_TEditShape(const TEditShape& frEditShp, TEditShape& toEditShp) const;
+  // Makes a non-polygon an empty polygon (name and extent kept), then appends (aPtX, aPtY)
+  // unless it equals the last point.
+  void Add_esPolygon_Point(TEditShape& editShp, double aPtX, double aPtY) const;
+  // New heap shapes appended to edShpLst; the new shape, or null for an absent list (or an
+  // absent or empty point list).
+  PEditShape Add_TEditShapeList(TList* edShpLst, const TFRect& aMinMax, TEditShapeType shpTp, const String& sName,
+                                TFRect* pGetShapeMinMax = nullptr) const;
+  PEditShape Add_TEditShapeList(TList* edShpLst, const TFPoint& aCirCXY, double aCirRad, const String& sName,
+                                TFRect* pGetShapeMinMax = nullptr) const;
+  PEditShape Add_TEditShapeList(TList* edShpLst, const TList* ptLst, const String& sName,
+                                TFRect* pGetShapeMinMax = nullptr) const;
+  PEditShape Add_TEditShapeList(TList* edShpLst, const TEditShape& aEditShp) const;
+  // Recomputes esMinMax from the geometry; other types are left alone.
+  void Update_TEditShape_esMinMax(TEditShape& editShp) const;
+  // Moves the extent and every coordinate by the shift; radii stay.
+  void Shift_TEditShape(TEditShape& editShp, double shiftX, double shiftY) const;
+  // Sorts by extent area |Right - Left| * |Bottom - Top|, increasing or decreasing. The shapes'
+  // esDummyFloat, which belongs to the caller, is not touched.
+  void Sort_TEditShapeList_esMinMax(TList* edShpLst, bool blIncSort) const;
+  // Remove and release: every shape whose extent (read with the larger Y in Top) meets or lies in
+  // delMinMax; the first shape, from the start or from the end, whose extent contains atXY; the
+  // given shape (if it is in the list); the shape at delID (ignored out of range).
+  void Delete_TEditShapeList(TList* edShpLst, const TFRect& delMinMax) const;
+  void Delete_TEditShapeList(TList* edShpLst, const TFPoint& atXY, bool deleteFromBegin) const;
+  void Delete_TEditShapeList(TList* edShpLst, PEditShape pDelete) const;
+  void Delete_TEditShapeList(TList* edShpLst, int32_t delID) const;
+  void Clear_TEditShapeList(TList* edShpLst) const;
+  void Clear_TDynEditShapes(TDynEditShapes& edShps) const;
+
+  // The one-line text form "name:type:(L,T,R,B):extraID:dummyInt:dummyFloat:(cells):", cells
+  // being the 21 signed cells of a non-polygon or "(n)" for a polygon's point count (0 without
+  // blGetPolyPoints). Numbers are written with "." whatever the locale, two decimals. In the
+  // name "%", ":", "=" and control characters are written as "%" and two hex digits (an empty
+  // name as "N"). A polygon's points go to extraStrs (cleared), one "x,y" line each, when
+  // blGetPolyPoints is set. False and an empty text for esNone.
+  bool Convert_TEditShapeToString(const TEditShape& editShp, String& sShp, TStringList* extraStrs,
+                                  bool blGetPolyPoints) const;
+  // Reads the text form (numbers with "." or the process's decimal separator). The type must be
+  // one of the enumeration and not esNone, extraID a byte, the cells 32-bit integers whose
+  // coordinates are finite and radii finite and not negative (an arc's orientation oCCW or oCW);
+  // the extent of a non-polygon is recomputed from its cells. A polygon gets an empty point list.
+  // False, with the fields read so far kept, for anything else.
+  bool Convert_StringToTEditShape(const String& sShp, TEditShape& editShp) const;
+
+  // Settings-file storage in section sSection (empty: "TEditShapeList"): "RoiCount", "Roi%d" =
+  // the text form, and for polygons "Roi%d_ExtraInfoCount" and "Roi%d_ExtraInfo%d" lines of five
+  // "x,y:" points. Saving erases the section first; the file form creates the folder and writes
+  // the file whole or not at all. Loading reads no more shapes or point lines than the section
+  // holds keys, recomputes each extent and appends the shapes; the file form clears the list
+  // first. True when saved / when the section was read.
+  bool Save_TEditShapeList(TMemIniFile* inif, const TList* edShpLst, const String& sSection,
+                           bool blSavePolyPoints) const;
+  bool Save_TEditShapeList(const String& fileName, const TList* edShpLst, const String& sSection,
+                           bool blSavePolyPoints) const;
+  bool Load_TEditShapeList(const TMemIniFile* inif, TList* edShpLst, const String& sSection) const;
+  bool Load_TEditShapeList(const String& fileName, TList* edShpLst, const String& sSection) const;
 
 protected:
   friend class TOneInstance<TAbstractM2dManager>;

@@ -247,6 +247,55 @@ public:
   // far apart for their differences to be finite, give false.
   bool ConvexHull(TDynFPoints& aPtsToPlg) const;
 
+  // ---- convex splitting -----------------------------------------------------------------------
+  // Concave vertices are reported as heap TIntSort items (the data manager's sort items): isInt =
+  // the vertex index, isObj = the vertex, isFloat1 = d (concave) or isInt1 = d rounded (others),
+  // d being the counter-clockwise turn in [0, 360) from the edge to the previous vertex to the
+  // edge to the next one (360 minus the interior angle in a counter-clockwise polygon).
+
+  // aConcavePtLst is cleared and receives every concave vertex with d below aMaxDegree and, with
+  // aMinConcavePtSideLength > 0, both sides at least that long, by increasing index; every other
+  // vertex is appended to aConvexPtLst when given. A vertex whose neighbours coincide (a spike)
+  // counts as convex and the scan goes on. aPolygonOrient = the polygon's orientation. True when
+  // a concave vertex was found; false for fewer than three points or no output list.
+  bool Get_ConcaveConvexPoints0(const TList* aPtPtrLst, TList* aConcavePtLst, TList* aConvexPtLst,
+                                TRotateOrient& aPolygonOrient, double aMaxDegree,
+                                double aMinConcavePtSideLength) const;
+  // The same on an array; the items' isObj point into aPolygon.
+  bool Get_ConcaveConvexPoints1(const TDynFPoints& aPolygon, TList* aConcavePtLst, TList* aConvexPtLst,
+                                TRotateOrient& aPolygonOrient, double aMaxDegree,
+                                double aMinConcavePtSideLength) const;
+  // Cuts the polygon along chords between vertices until every piece is convex, the first chord
+  // chosen by FConcaveSortType. oPolygon is oriented counter-clockwise in place; nPolygons (owned
+  // point lists) receives every piece as a new open point list, counter-clockwise. With
+  // aMinPolygonAreaRatio r != 0 no cut leaves a piece of at most r times its polygon's area, and
+  // a polygon of at most that area is output whole with the result false. With
+  // blCheckSelfIntersect only self-intersections are cut. A concave polygon that no chord can cut
+  // is output whole. The pieces are cut apart by *pSplitGap (0.0001 when null) while
+  // FEnableSpligGap is set. Pieces are worked through a list of their own, so no polygon size
+  // deepens the call stack; aDepth is counted from for the caller's bookkeeping only. True when
+  // nPolygons gained a piece.
+  bool Split_PFPointList0(TList* oPolygon, TList* nPolygons, int32_t aDepth, bool blCheckSelfIntersect,
+                          double aMaxConcaveDegree, double aMinPolygonAreaRatio, bool aClear_nPolygons,
+                          const double* pSplitGap = nullptr) const;
+  bool Split_TDynFPoints1(TDynFPoints& oPolygon, TDynDynFPoints& nPolygons, bool blCheckSelfIntersect,
+                          double aMaxConcaveDegree, double aMinPolygonAreaRatio, bool aClear_nPolygons,
+                          const double* pSplitGap = nullptr) const;
+  // The linked polygon (consecutive duplicates skipped) split into polygonsLst, which is cleared
+  // first: no self-intersection check, area ratio 0.05.
+  bool Split_Polygons_TVectPoint(PVecPoint oPtHead, PVecPoint oPtTail, TList* polygonsLst,
+                                 double maxSplitDegree) const;
+  // aPolygon[startPtID..endPtID] (a reversed range is swapped; a negative start, an end index
+  // beyond the scratch size or fewer than three points give false), consecutive duplicates
+  // dropped, split with area ratio 0.05 and 180 degrees into nPolygons (emptied first).
+  bool PolygonToConvexPolygons(const TFPoint* aPolygon, int32_t startPtID, int32_t endPtID,
+                               TDynDynFPoints& nPolygons) const;
+  // nPtHead..nPtTail is released, then receives the most compact convex piece of the polygon
+  // (split at 170 degrees): the highest 0.3 * area / (w * h) + 0.7 * min(w, h) / max(w, h) over
+  // the pieces' extents, a term with a zero denominator counting 0. A polygon that stays one piece
+  // gives nothing. True when the output is not empty.
+  bool Delete_PolygonTail(PVecPoint oPtHead, PVecPoint oPtTail, PVecPoint& nPtHead, PVecPoint& nPtTail) const;
+
 protected:
   friend class TOneInstance<TAbstractM2dPolygonManager>;
   TM2dPolygonManager() = default;

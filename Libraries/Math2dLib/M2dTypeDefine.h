@@ -169,6 +169,8 @@ inline constexpr int32_t EditShapeCellCount = 21;
 // Double takes two cells, low half first; an enumeration takes one. The arc's pen radius starts
 // at cell 13, right after the 32-bit orientation, so that variant is packed to 4 bytes.
 // A polygon shape owns fPointLst (heap TFPoint items): clearing the shape frees them and the list.
+// The list pointer lies outside the cells: a 64-bit pointer would take two of them, and cell 0 of
+// any other shape holds coordinate bits, which must never be taken for a list.
 struct TEditShape {
   String esName;
   TEditShapeType esShapeTp = esNone;
@@ -202,10 +204,8 @@ struct TEditShape {
       TFPoint rectCXY;
       double rectRadX, rectRadY;
     };
-    __extension__ struct {  // esPolygon
-      TList* fPointLst;
-    };
   };
+  TList* fPointLst = nullptr;  // esPolygon: its points; null for every other type
 };
 using PEditShape = TEditShape*;
 using TDynEditShapes = std::vector<TEditShape>;
@@ -233,7 +233,8 @@ static_assert(offsetof(TEditShape, arcLineRad) + sizeof(double) <=
 static_assert(detail::EditShapeCell(offsetof(TEditShape, cirRad)) == 4);
 static_assert(detail::EditShapeCell(offsetof(TEditShape, rectRadX)) == 4);
 static_assert(detail::EditShapeCell(offsetof(TEditShape, rectRadY)) == 6);
-static_assert(offsetof(TEditShape, fPointLst) == offsetof(TEditShape, dummyIntegers));
+static_assert(offsetof(TEditShape, fPointLst) >=
+              offsetof(TEditShape, dummyIntegers) + EditShapeCellCount * sizeof(int32_t));
 
 // ---------------------------------------------------------------------------------------------
 // Step and repeat
