@@ -40,7 +40,6 @@ private:
   void Set(const std::string& V) {
 #ifdef _WIN32
     _putenv_s(FName, V.c_str());
-    SetEnvironmentVariableA(FName, V.c_str());
 #else
     setenv(FName, V.c_str(), 1);
 #endif
@@ -48,7 +47,6 @@ private:
   void Unset() {
 #ifdef _WIN32
     _putenv_s(FName, "");
-    SetEnvironmentVariableA(FName, nullptr);
 #else
     unsetenv(FName);
 #endif
