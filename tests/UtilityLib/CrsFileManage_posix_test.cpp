@@ -57,6 +57,6 @@ TEST(CrsLinksPosix, ListingsAndCopiesDoNotEnterLinks) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(L.T.Path() / "copy" / "sub" / "loop")));
 
   // Copying into the tree through its own link back is still a copy into itself.
-  EXPECT_FALSE(CrsFileManager->CrsCopyDirectory(L.T / u"tree", L.T / u"tree/sub/loop/again", 0));
+  EXPECT_FALSE(CrsFileManager->CrsCopyDirectory(L.T / u"tree", L.T / u"tree/sub/loop/again", 4));
   EXPECT_FALSE(fs::exists(L.T.Path() / "tree" / "again"));
 }

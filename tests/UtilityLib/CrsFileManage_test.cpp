@@ -228,11 +228,12 @@ TEST(CrsCopyDirectory, CopiesTheTreeToTheDepthAsked) {
 TEST(CrsCopyDirectory, ATargetInsideTheSourceIsRefused) {
   TTempFolder T;
   MakeTree(T, {"src/top.txt", "src/sub/mid.txt"});
+  // A depth limit keeps a copy that feeds on itself finite.
   for (const String& Target : {T / u"src/copy", T / u"src/sub/copy", T / u"src/sub/deeper/copy", T / u"src/sub"}) {
-    EXPECT_FALSE(CrsFileManager->CrsCopyDirectory(T / u"src", Target, 0)) << ToUtf8(Target);
+    EXPECT_FALSE(CrsFileManager->CrsCopyDirectory(T / u"src", Target, 4)) << ToUtf8(Target);
   }
   // Named another way: through "..".
-  EXPECT_FALSE(CrsFileManager->CrsCopyDirectory(T / u"src", T / u"src/sub/../copy", 0));
+  EXPECT_FALSE(CrsFileManager->CrsCopyDirectory(T / u"src", T / u"src/sub/../copy", 4));
   EXPECT_FALSE(fs::exists(T.Path() / "src" / "copy"));
   EXPECT_FALSE(fs::exists(T.Path() / "src" / "sub" / "copy"));
   EXPECT_EQ(std::distance(fs::recursive_directory_iterator(T.Path() / "src"), fs::recursive_directory_iterator()), 3);
