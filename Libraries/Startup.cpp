@@ -16,6 +16,8 @@
 #include "RastLib/RastShapePaint.h"
 #include "RastLib/RastTypeDefine.h"
 #include "RastLib/RastViewControl.h"
+#include "UtilityLib/CrsFileBrowse.h"
+#include "UtilityLib/CrsFileManage.h"
 #include "UtilityLib/MscUtility.h"
 #include "UtilityLib/MsgVocabulary.h"
 #include "UtilityLib/StringManage.h"
@@ -47,6 +49,8 @@ TModuleStartupRow Rows[] = {
     {u"RastShapePaint", StartRastShapePaint, StopRastShapePaint},  // 20
     {u"RastManage", StartRastManage, StopRastManage},              // 27
     {u"RastQuery", StartRastQuery, StopRastQuery},                 // 28
+    {u"CrsFileBrowse", CrsFileBrowseStart, CrsFileBrowseStop},    // 29
+    {u"CrsFileManage", CrsFileManageStart, CrsFileManageStop},    // 30
     {u"M2dManage", StartM2dManage, StopM2dManage},                 // 31
     {u"M2dQuery", StartM2dQuery, StopM2dQuery},                    // 32
     {u"MscUtility", MscUtilityStart, MscUtilityStop},              // 33, always last

@@ -30,6 +30,8 @@ TEST(Startup, TheRowsRunInTheModulesOrder) {
       "RastShapePaint",
       "RastManage",
       "RastQuery",
+      "CrsFileBrowse",
+      "CrsFileManage",
       "M2dManage",
       "M2dQuery",
       "MscUtility",

@@ -21,6 +21,8 @@ bool QueryOSProductType(uint8_t& ProductType);
 
 // The physical memory available to programs now, in bytes (Linux: the kernel's MemAvailable).
 bool QueryAvailablePhysicalMemory(uint64_t& Bytes);
+// The machine's physical memory, in bytes.
+bool QueryTotalPhysicalMemory(uint64_t& Bytes);
 // The working set of this process (Linux: its resident pages), in bytes.
 bool QueryProcessWorkingSet(uint64_t& Bytes);
 

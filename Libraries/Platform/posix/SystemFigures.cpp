@@ -43,6 +43,14 @@ bool QueryOSProductType(uint8_t& ProductType) {
   return false;
 }
 
+bool QueryTotalPhysicalMemory(uint64_t& Bytes) {
+  Bytes = 0;
+  struct sysinfo Info;
+  if (sysinfo(&Info) != 0) return false;
+  Bytes = uint64_t(Info.totalram) * Info.mem_unit;
+  return true;
+}
+
 bool QueryAvailablePhysicalMemory(uint64_t& Bytes) {
   Bytes = 0;
   std::ifstream In("/proc/meminfo");

@@ -18,6 +18,17 @@ bool QueryOSProductType(uint8_t& ProductType) {
   return true;
 }
 
+bool QueryTotalPhysicalMemory(uint64_t& Bytes) {
+  MEMORYSTATUSEX S{};
+  S.dwLength = sizeof S;
+  if (!GlobalMemoryStatusEx(&S)) {
+    Bytes = 0;
+    return false;
+  }
+  Bytes = S.ullTotalPhys;
+  return true;
+}
+
 bool QueryAvailablePhysicalMemory(uint64_t& Bytes) {
   MEMORYSTATUSEX S{};
   S.dwLength = sizeof S;
