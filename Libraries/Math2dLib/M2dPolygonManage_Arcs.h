@@ -63,3 +63,94 @@ inline bool ArcsMeet(const TFPoint& aS, const TFPoint& aE, const TFPoint& aC, TR
 }
 
 }  // namespace m2d_arcs
+
+namespace m2d_arcs {
+
+// Where a segment meets an arc: of the segment's meeting points with the circle that lie within
+// the sweep, the one nearest the arc's start (its end with aFromEnd).
+inline bool SegmentArcMeet(const TFPoint& lS, const TFPoint& lE, const TFPoint& aS, const TFPoint& aE,
+                           const TFPoint& aC, TRotateOrient aO, TFPoint& X, bool aFromEnd = false,
+                           double aTol = 1e-9) {
+  const double R = std::hypot(aS.X - aC.X, aS.Y - aC.Y);
+  const double dx = lE.X - lS.X, dy = lE.Y - lS.Y, fx = lS.X - aC.X, fy = lS.Y - aC.Y;
+  const double a = dx * dx + dy * dy;
+  if (!(a > 0) || !(R > 0)) return false;
+  const double b = 2 * (fx * dx + fy * dy), c = fx * fx + fy * fy - R * R;
+  double Disc = b * b - 4 * a * c;
+  const double L = std::sqrt(a);
+  // A tangent within the tolerance touches.
+  if (Disc < 0) {
+    if (Disc < -4 * a * (2 * R * aTol + aTol * aTol)) return false;
+    Disc = 0;
+  }
+  const double q = std::sqrt(Disc);
+  const double tTol = aTol / L;
+  const double Sweep = SweepOf(aC, aS, aE, aO);
+  const double aTolA = 1e-9 + aTol / R;
+  bool Found = false;
+  double Best = 0;
+  for (const double t : {(-b - q) / (2 * a), (-b + q) / (2 * a)}) {
+    if (t < -tTol || t > 1 + tTol) continue;
+    const TFPoint P{lS.X + t * dx, lS.Y + t * dy};
+    if (!WithinSweep(aC, aS, aE, aO, P, aTolA)) continue;
+    double Turn = TurnTo(aC, aS, P, aO);
+    if (Turn > Sweep + aTolA) Turn = 0;
+    const double Key = aFromEnd ? Sweep - Turn : Turn;
+    if (!Found || Key < Best) {
+      Found = true;
+      Best = Key;
+      X = P;
+    }
+  }
+  return Found;
+}
+
+// The extent of an arc: its ends and the axis points its sweep passes.
+inline void ArcExtent(const TFPoint& aS, const TFPoint& aE, const TFPoint& aC, TRotateOrient aO, double& MinX,
+                      double& MinY, double& MaxX, double& MaxY) {
+  const double R = std::hypot(aS.X - aC.X, aS.Y - aC.Y);
+  MinX = std::fmin(aS.X, aE.X);
+  MaxX = std::fmax(aS.X, aE.X);
+  MinY = std::fmin(aS.Y, aE.Y);
+  MaxY = std::fmax(aS.Y, aE.Y);
+  const TFPoint Axis[4] = {{aC.X + R, aC.Y}, {aC.X, aC.Y + R}, {aC.X - R, aC.Y}, {aC.X, aC.Y - R}};
+  const double Sweep = SweepOf(aC, aS, aE, aO);
+  for (const TFPoint& P : Axis) {
+    if (TurnTo(aC, aS, P, aO) > Sweep) continue;
+    MinX = std::fmin(MinX, P.X);
+    MaxX = std::fmax(MaxX, P.X);
+    MinY = std::fmin(MinY, P.Y);
+    MaxY = std::fmax(MaxY, P.Y);
+  }
+}
+
+// The arc flattened by the shape decoder's rule: the start turned by 0, step, 2 step, ... short of
+// the sweep, then the end; the step from the chord height h (at least 8 steps a circle); an arc
+// shorter than h and under half a turn gives its two ends. The turns are made by a rotation
+// repeated, not by a sine and cosine per point.
+template <class TAdd>
+inline void FlattenArc(const TFPoint& aS, const TFPoint& aE, const TFPoint& aC, TRotateOrient aO, double h, TAdd Add) {
+  constexpr double TwoPi = 2 * std::numbers::pi;
+  const double R = std::hypot(aS.X - aC.X, aS.Y - aC.Y);
+  if (!std::isfinite(R) || R <= 1e-8) return;
+  const bool Full = std::fabs(aS.X - aE.X) <= 1e-8 && std::fabs(aS.Y - aE.Y) <= 1e-8;
+  const double Sweep = Full ? TwoPi : SweepOf(aC, aS, aE, aO);
+  if (!Full && h > std::hypot(aS.X - aE.X, aS.Y - aE.Y) && Sweep < std::numbers::pi) {
+    Add(aS);
+    Add(aE);
+    return;
+  }
+  double Step = R > h ? std::atan(h / std::sqrt(h * (R - h))) : TwoPi / 8;
+  if (!(std::round(TwoPi / Step) >= 8)) Step = TwoPi / 8;
+  const double c = std::cos(Step), s = aO == oCCW ? std::sin(Step) : -std::sin(Step);
+  double vx = aS.X - aC.X, vy = aS.Y - aC.Y;
+  for (double a = 0; a < Sweep; a += Step) {
+    Add(TFPoint{aC.X + vx, aC.Y + vy});
+    const double nx = vx * c - vy * s;
+    vy = vx * s + vy * c;
+    vx = nx;
+  }
+  Add(Full ? aS : aE);
+}
+
+}  // namespace m2d_arcs

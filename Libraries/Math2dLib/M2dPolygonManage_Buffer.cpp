@@ -272,22 +272,20 @@ double SignedArea(const TList* aLoop) {
 // A loop's points with its arcs flattened (at the shape decoder's chord height).
 void FlattenInto(const TList* aLnArcLst, TDynFPoints& aPts) {
   aPts.clear();
-  static thread_local std::vector<TFPoint> Buf;
+  auto Add = [&aPts](const TFPoint& P) {
+    if (aPts.empty() || !Near(aPts.back(), P, 1e-12)) aPts.push_back(P);
+  };
   for (int32_t i = 0; i < aLnArcLst->Count(); ++i) {
     auto LA = static_cast<const TFLineArc*>(aLnArcLst->Items(i));
     if (!LA) continue;
     if (LA->laType == laPts) {
-      for (int32_t k = 0; k < std::clamp<int32_t>(LA->laPtNum, 0, 3); ++k)
-        if (aPts.empty() || !Near(aPts.back(), LA->laPoints[k], 1e-12)) aPts.push_back(LA->laPoints[k]);
+      for (int32_t k = 0; k < std::clamp<int32_t>(LA->laPtNum, 0, 3); ++k) Add(LA->laPoints[k]);
       continue;
     }
-    if (Buf.size() < 1 << 16) Buf.resize(1 << 16);
-    int32_t Num = 0;
-    M2dShapeDecoder->ArcToPolyLine01(LA->laArcCXY, LA->laArcSXY, LA->laArcEXY, LA->laArcOrient, Buf.data(), Num,
-                                     nullptr, int32_t(Buf.size()));
-    for (int32_t k = 0; k < Num; ++k)
-      if (aPts.empty() || !Near(aPts.back(), Buf[std::size_t(k)], 1e-12)) aPts.push_back(Buf[std::size_t(k)]);
+    m2d_arcs::FlattenArc(LA->laArcSXY, LA->laArcEXY, LA->laArcCXY, LA->laArcOrient, M2dCircleSegmentHeight, Add);
   }
+  // The closing point repeats the first.
+  if (aPts.size() > 1 && Near(aPts.back(), aPts.front(), 1e-12)) aPts.pop_back();
 }
 
 void FlattenToList(const TList* aLnArcLst, TList* aPtLst) {
@@ -345,7 +343,7 @@ struct TSource {
   std::vector<TPiece> Pieces;
   double d;
   bool Clear(const TList* aLoop) const {
-    TFPoint M;
+    TFPoint M{};
     if (!ProbeOf(aLoop, M)) return false;
     const double Need = d * (1 - 1e-3);
     for (const TPiece& Q : Pieces) {

@@ -178,18 +178,21 @@ bool Degenerate(const TPiece& P) { return Near(P.S, P.E, SameEndTol); }
 
 TBox PieceBox(const TPiece& P) {
   if (!P.Arc) return SegBox(P.S, P.E);
-  const double R = std::max(std::hypot(P.S.X - P.C.X, P.S.Y - P.C.Y), std::hypot(P.E.X - P.C.X, P.E.Y - P.C.Y));
-  return {P.C.X - R, P.C.Y - R, P.C.X + R, P.C.Y + R};
+  TBox B;
+  m2d_arcs::ArcExtent(P.S, P.E, P.C, P.O, B.MinX, B.MinY, B.MaxX, B.MaxY);
+  return B;
 }
 
-// Every segment of the outline as its own piece: the runs of a laPts item and the step from one
-// item's end to the next item's start both take part. Arcs of no sweep are left out.
+// Every segment of the outline as its own piece: the runs of a laPts item, the step from one
+// item's end to the next item's start and the step from the last point back to the first all
+// take part. Arcs of no sweep are left out.
 std::vector<TPiece> PiecesOf(const TList* aLnArcLst) {
   std::vector<TPiece> Out;
   bool Have = false;
-  TFPoint Cur{};
+  TFPoint Cur{}, First{};
   auto AddSeg = [&](const TFPoint& P) {
     if (Have && !Near(Cur, P, SameEndTol)) Out.push_back({false, Cur, P, {}, oCCW});
+    if (!Have) First = P;
     Cur = P;
     Have = true;
   };
@@ -206,22 +209,21 @@ std::vector<TPiece> PiecesOf(const TList* aLnArcLst) {
       Have = true;
     }
   }
+  if (Have && !Near(Cur, First, SameEndTol)) Out.push_back({false, Cur, First, {}, oCCW});
   return Out;
 }
 
 bool PiecesMeet(const TPiece& P, const TPiece& Q, TFPoint& X) {
-  int32_t Count = 0;
-  TFPoint X2{};
   if (!P.Arc && !Q.Arc) {
     TLineIntersectionMode Mode = lNoIntersection;
     return M2dQueryer->Intersected_Line(P.S.X, P.S.Y, P.E.X, P.E.Y, Q.S.X, Q.S.Y, Q.E.X, Q.E.Y, X.X, X.Y, &Mode,
                                         1e-8) &&
            std::isfinite(X.X) && std::isfinite(X.Y);
   }
-  if (P.Arc && Q.Arc) return m2d_arcs::ArcsMeet(P.S, P.E, P.C, P.O, Q.S, Q.E, Q.C, Q.O, X);
+  if (P.Arc && Q.Arc) return m2d_arcs::ArcsMeet(P.S, P.E, P.C, P.O, Q.S, Q.E, Q.C, Q.O, X, false, 1e-8);
   const TPiece& L = P.Arc ? Q : P;
   const TPiece& A = P.Arc ? P : Q;
-  return M2dQueryer->Intersected_LineArc(L.S, L.E, A.S, A.E, A.C, A.O, Count, X, X2, false, true, 0.0001);
+  return m2d_arcs::SegmentArcMeet(L.S, L.E, A.S, A.E, A.C, A.O, X, false, 1e-8);
 }
 
 TList* NewLineArcList(const std::vector<TPiece>& aPieces) {

@@ -286,6 +286,18 @@ TEST(PolygonBuffer, ShrinkThatSplitsKeepsEveryPiece) {
     }
 }
 
+// An arm thinner than twice the shrink vanishes; the fold it leaves crosses the outline's closing
+// step (from its last point back to its first), which the decomposition must see.
+TEST(PolygonBuffer, ThinArmVanishes) {
+  const TDynFPoints L = {{0, 0}, {3, 0}, {3, 0.8}, {1.5, 0.8}, {1.5, 4}, {0, 4}};
+  for (const bool Cw : {false, true}) {
+    TDynDynFPoints Pieces;
+    ASSERT_TRUE(PM().PolygonBuffer01(Cw ? Reversed(L) : L, -0.5, Pieces, true));
+    ASSERT_EQ(Pieces.size(), 1u);
+    EXPECT_NEAR(std::fabs(SignedArea(Pieces[0])), 0.5 * 3, 1e-9);
+  }
+}
+
 TEST(PolygonBuffer, NothingLeftEmptiesTheOutput) {
   TDynDynFPoints Pieces{{{1, 1}, {2, 2}, {3, 1}}};
   EXPECT_FALSE(PM().PolygonBuffer01(Box(0, 0, 2, 2), -2, Pieces, true));
