@@ -100,7 +100,8 @@ void RunBuffer(benchmark::State& State, const std::vector<TDynFPoints>& Polys, d
   for (std::size_t i = 0; i < Polys.size(); ++i) {
     BgIn[i].outer().assign(Polys[i].begin(), Polys[i].end());
     for (const TFPoint& P : Polys[i])
-      ClIn[i].push_back({ClipperLib::cInt(std::llround(P.X * ClipScale)), ClipperLib::cInt(std::llround(P.Y * ClipScale))});
+      ClIn[i].push_back(
+          {ClipperLib::cInt(std::llround(P.X * ClipScale)), ClipperLib::cInt(std::llround(P.Y * ClipScale))});
   }
   const bg::strategy::buffer::distance_symmetric<double> Dist(d);
   const bg::strategy::buffer::join_round Join(PerCircle);

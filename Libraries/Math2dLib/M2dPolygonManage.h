@@ -257,7 +257,7 @@ public:
   // bevelled (the two shifted ends, no spike). A shift of 0, too few points or absent lists give
   // false and an empty output.
 
-  double FMitreLimit = 2.0;  // right and obtuse corners keep their mitre; sharper ones are bevelled
+  double FMitreLimit = 2.0;  // corners of 60 degrees and wider keep their mitre; sharper ones are bevelled
 
   // One line (width 0) per edge of the closed polygon, shifted outwards for aShiftSpace > 0 and
   // inwards otherwise; the array form adds the first line once more at the end. aOrient receives

@@ -786,7 +786,8 @@ bool TM2dPolygonManager::PolyXXXBuffer_TConstFPoints_TVecPoints(const TFPoint* o
   M2dManager->Release_VecPointList(nPointHead, nPointTail);
   if (!oCnstFPts || aPointNum < 1) return false;
   if (shiftL == 0) {
-    for (int32_t i = 0; i < aPointNum; ++i) M2dManager->Add_VecPointList(nPointHead, nPointTail, oCnstFPts[i].X, oCnstFPts[i].Y);
+    for (int32_t i = 0; i < aPointNum; ++i)
+      M2dManager->Add_VecPointList(nPointHead, nPointTail, oCnstFPts[i].X, oCnstFPts[i].Y);
     return nPointHead != nullptr;
   }
   if (aPointNum < 2) return false;
@@ -900,7 +901,8 @@ bool TM2dPolygonManager::PolygonFill_Lines(const TDynFPoints& aPolygon, TList* a
       }
     std::sort(Xs.begin(), Xs.end());
     for (std::size_t k = 0; k + 1 < Xs.size(); k += 2) {
-      auto L = new TFLine(MakeLine({Xs[k] * c - Y * s, Xs[k] * s + Y * c}, {Xs[k + 1] * c - Y * s, Xs[k + 1] * s + Y * c}));
+      auto L =
+          new TFLine(MakeLine({Xs[k] * c - Y * s, Xs[k] * s + Y * c}, {Xs[k + 1] * c - Y * s, Xs[k + 1] * s + Y * c}));
       L->lnW = W;
       aLinesLst->Add(L);
     }

@@ -82,6 +82,13 @@ TDynFPoints Flat(const TList* La) {
   return Out;
 }
 
+// A label with a number (appended, not by operator+, which one compiler misreads as overlapping).
+std::string Label(const char* aText, double aNumber) {
+  std::string S = aText;
+  S += std::to_string(aNumber);
+  return S;
+}
+
 void ExpectPoint(const TFPoint& Got, const TFPoint& Want, const std::string& What, double Tol = 1e-9) {
   EXPECT_NEAR(Got.X, Want.X, Tol) << What;
   EXPECT_NEAR(Got.Y, Want.Y, Tol) << What;
@@ -153,9 +160,10 @@ TEST(PolygonBufferJoin, ShrunkSquareHasFourCornersOnly) {
     TLaList Out;
     ASSERT_TRUE(PM().OutlinesToArcLines_TFPointList(&Sq.L, false, false, true, &Out.L, &Lines.L));
     const TDynFPoints P = Flat(&Out.L);
-    const TDynFPoints Want = Cw ? TDynFPoints{{9, 9}, {9, 1}, {1, 1}, {1, 9}} : TDynFPoints{{9, 1}, {9, 9}, {1, 9}, {1, 1}};
+    const TDynFPoints Want =
+        Cw ? TDynFPoints{{9, 9}, {9, 1}, {1, 1}, {1, 9}} : TDynFPoints{{9, 1}, {9, 9}, {1, 9}, {1, 1}};
     ASSERT_EQ(P.size(), 4u) << (Cw ? "cw" : "ccw");
-    for (std::size_t i = 0; i < 4; ++i) ExpectPoint(P[i], Want[i], "corner " + std::to_string(i));
+    for (std::size_t i = 0; i < 4; ++i) ExpectPoint(P[i], Want[i], Label("corner ", double(i)));
   }
 }
 
@@ -166,7 +174,8 @@ TEST(PolygonBufferJoin, ShiftedEdgesOfAnArrayRepeatTheFirstLine) {
   EXPECT_EQ(O, oCW);
   ASSERT_EQ(Lines.size(), 5u);
   // Growing moves every edge away from the inside whatever the orientation.
-  for (const TFLine& L : Lines) EXPECT_NEAR(DistToOutline({(L.x1 + L.x2) / 2, (L.y1 + L.y2) / 2}, Box(0, 0, 4, 4)), 1, 1e-12);
+  for (const TFLine& L : Lines)
+    EXPECT_NEAR(DistToOutline({(L.x1 + L.x2) / 2, (L.y1 + L.y2) / 2}, Box(0, 0, 4, 4)), 1, 1e-12);
   EXPECT_FALSE(PM().GetPolygonShiftOutlines_TDynFPoints({{0, 0}, {1, 1}}, 1, Lines, O));
 
   TDynFPoints Poly = Box(0, 0, 4, 4);
@@ -198,7 +207,8 @@ std::vector<TAreaCase> SquareCases() {
 TEST(PolygonBuffer, SquareGrownAndShrunkHasTheExactOffsetArea) {
   for (const TAreaCase& C : SquareCases())
     for (const double d : {0.25, 1.0, 3.0}) {
-      const std::string What = std::string(C.Name) + " d=" + std::to_string(d);
+      std::string What = C.Name;
+      What += Label(" d=", d);
       const double Orient = SignedArea(C.Poly) > 0 ? 1 : -1;
       TDynFPoints Out;
       ASSERT_TRUE(PM().PolyXXXBuffer_TDynFPoints_TDynFPoints(C.Poly, true, d, Out, true, true)) << What;
@@ -279,7 +289,8 @@ TEST(PolygonBuffer, ShrinkThatSplitsKeepsEveryPiece) {
       TPtList In(Cw ? Reversed(Bell) : Bell);
       TLaList Out;
       TLaLists A, B;
-      ASSERT_TRUE(PM().PolyXXXBuffer_TFPointList_TFLineArcList(&In.L, true, -1, &Out.L, true, Round, &A.L, &B.L)) << What;
+      ASSERT_TRUE(PM().PolyXXXBuffer_TFPointList_TFLineArcList(&In.L, true, -1, &Out.L, true, Round, &A.L, &B.L))
+          << What;
       EXPECT_EQ(A.L.Count(), 2) << What;
       EXPECT_GE(B.L.Count(), 1) << What;
       EXPECT_NEAR(std::fabs(SignedArea(Flat(&Out.L))), Want, Round ? AreaTol : 1e-9) << What;
@@ -375,8 +386,8 @@ TEST(PolygonDecompose, BowTieGivesTwoLoopsAtTheCrossing) {
   ASSERT_EQ(LA.size(), 4u);
   ASSERT_EQ(LB.size(), 4u);
   for (std::size_t i = 0; i < 4; ++i) {
-    ExpectPoint(LA[i], WantA[i], "A" + std::to_string(i));
-    ExpectPoint(LB[i], WantB[i], "B" + std::to_string(i));
+    ExpectPoint(LA[i], WantA[i], Label("A", double(i)));
+    ExpectPoint(LB[i], WantB[i], Label("B", double(i)));
   }
   EXPECT_GT(SignedArea(LA), 0);
   EXPECT_LT(SignedArea(LB), 0);
