@@ -309,6 +309,32 @@ TEST(PolygonBuffer, ThinArmVanishes) {
   }
 }
 
+// With round corners every vertex of every piece lies exactly the offset away from the source:
+// crossings of two shifted edges and points of corner arcs alike. Hostile outlines: a 2-degree
+// spike, a 2-degree notch, collinear runs with repeated vertices, a comb whose teeth vanish.
+TEST(PolygonBuffer, EveryVertexKeepsTheOffset) {
+  const double t = 30 * std::tan(Pi / 180);
+  const std::vector<std::pair<const char*, TDynFPoints>> Shapes = {
+      {"spike", {{0, 0}, {10, 0}, {10, 5 - t}, {40, 5}, {10, 5 + t}, {10, 10}, {0, 10}}},
+      {"notch", {{0, 0}, {40, 0}, {40, 10}, {30, 10}, {0, 5 + t / 3}, {30, 5}, {0, 5 - t / 3}}},
+      {"runs", {{0, 0}, {0, 0}, {4, 0}, {8, 0}, {8, 0}, {12, 0}, {12, 6}, {6, 6}, {6, 3}, {0, 3}, {0, 0}}},
+      {"comb", {{0, 0}, {20, 0}, {20, 10}, {18.5, 10}, {18.5, 3}, {17.5, 3}, {17.5, 10}, {2.5, 10}, {2.5, 3},
+                {1.5, 3}, {1.5, 10}, {0, 10}}},
+  };
+  for (const auto& [Name, Shape] : Shapes)
+    for (const bool Cw : {false, true})
+      for (const double d : {0.7, -0.7}) {
+        std::string What = Name;
+        What += Label(Cw ? " cw d=" : " ccw d=", d);
+        TDynDynFPoints Pieces;
+        ASSERT_TRUE(PM().PolygonBuffer01(Cw ? Reversed(Shape) : Shape, d, Pieces, true, {}, true)) << What;
+        for (const TDynFPoints& P : Pieces) {
+          EXPECT_EQ(SignedArea(P) > 0, !Cw) << What;
+          for (const TFPoint& Q : P) EXPECT_NEAR(DistToOutline(Q, Shape), std::fabs(d), 1e-6) << What;
+        }
+      }
+}
+
 TEST(PolygonBuffer, NothingLeftEmptiesTheOutput) {
   TDynDynFPoints Pieces{{{1, 1}, {2, 2}, {3, 1}}};
   EXPECT_FALSE(PM().PolygonBuffer01(Box(0, 0, 2, 2), -2, Pieces, true));
