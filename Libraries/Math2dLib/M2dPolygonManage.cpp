@@ -874,12 +874,6 @@ bool TM2dPolygonManager::PolygonToTriangles(const TDynFPoints&, TDynDynFPoints& 
   return false;
 }
 
-bool TM2dPolygonManager::PolygonFill_Lines(const TDynFPoints&, TList* aLinesLst, double, double, double*,
-                                           double) const {
-  if (aLinesLst) M2dManager->Clear_TFLinesList(aLinesLst, true);
-  return false;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Start and stop
 

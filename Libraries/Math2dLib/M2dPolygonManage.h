@@ -97,8 +97,10 @@ public:
 
   // Not built yet: aTriangles is emptied and the result is false.
   bool PolygonToTriangles(const TDynFPoints& aPolygon, TDynDynFPoints& aTriangles) const;
-  // Fill lines are not built until the polygon can be inset by half the wider line: the line list
-  // (heap TFLine) is emptied and the result is false. pLineSpace is not written.
+  // Hatches the polygon: it is inset by half the wider line width (PolygonBuffer01, every piece
+  // kept), then lines of that width (heap TFLine) at aLineDeg degrees, one width apart, fill the
+  // inset pieces; *pLineSpace receives the spacing. False, with an empty list, when nothing is
+  // left after the inset or a width is not a positive number.
   bool PolygonFill_Lines(const TDynFPoints& aPolygon, TList* aLinesLst, double minLnW, double maxLnW,
                          double* pLineSpace, double aLineDeg) const;
 
@@ -295,6 +297,105 @@ public:
   // the pieces' extents, a term with a zero denominator counting 0. A polygon that stays one piece
   // gives nothing. True when the output is not empty.
   bool Delete_PolygonTail(PVecPoint oPtHead, PVecPoint oPtTail, PVecPoint& nPtHead, PVecPoint& nPtTail) const;
+
+  // ---- offsetting and outline decomposition ---------------------------------------------------
+  // An outline grows (shift > 0) or shrinks (shift < 0) by |shift|: every edge, or every line and
+  // arc piece, moves sideways away from (towards) the inside; neighbours are joined where they
+  // cross, by a round corner about the vertex between them, or at the crossing of their
+  // extensions (a mitre). Mitres farther than FMitreLimit times the shift from their vertex are
+  // bevelled (the two shifted ends, no spike). A shift of 0, too few points or absent lists give
+  // false and an empty output.
+
+  double FMitreLimit = 2.0;  // corners of 60 degrees and wider keep their mitre; sharper ones are bevelled
+
+  // One line (width 0) per edge of the closed polygon, shifted outwards for aShiftSpace > 0 and
+  // inwards otherwise; the array form adds the first line once more at the end. aOrient receives
+  // the polygon's orientation. True for more than two lines (array form) / any line (list form,
+  // heap TFLine; the point list is taken as closed whatever aIsClosedPolygon says).
+  bool GetPolygonShiftOutlines_TDynFPoints(const TDynFPoints& polygon, double aShiftSpace, TDynFLines& aOutlines,
+                                           TRotateOrient& aOrient) const;
+  bool GetPolygonShiftOutlines_TFPointList(TList* ptLst, bool aIsClosedPolygon, double aShiftSpace, TList* aOutLines,
+                                           TRotateOrient& aOrient) const;
+  // The line-and-arc outline rebuilt as single pieces (two-point laPts items and arcs; arcs that
+  // would collapse and arcs of no sweep dropped), written back into oArcLnLst, and shifted into
+  // aOutLines (plus a closing piece for a closed outline whose ends do not meet). Lines move
+  // sideways, arcs radially about their centres.
+  bool GetPolygonShiftOutlines_TFLinearcList(TList* oArcLnLst, bool aIsClosedPolygon, double aShiftSpace,
+                                             TList* aOutLines, TRotateOrient& aOrient) const;
+  // Shifted lines (one per vertex of oPolygon, as the array form above makes them) joined into
+  // points: crossings of neighbours, or corner arcs flattened by the shape decoder.
+  bool OutlinesToPolyXXX(const TDynFPoints& oPolygon, bool aBufferOut, const TDynFLines& aOutlines,
+                         TDynFPoints& nPolygon, bool aIsClosedPolygon) const;
+  // Shifted lines (heap TFLine) joined into a line-and-arc outline, round corners with
+  // blBufferExtendInArc, mitres otherwise. The closing corner of a closed outline replaces the
+  // last line's end where the two lines meet.
+  bool OutlinesToArcLines_TFPointList(TList* oPtLst, bool aBufferOut, bool blBufferExtendInArc, bool aIsClosedPolygon,
+                                      TList* aLnArcLst, TList* aOutLines) const;
+  // Shifted line-and-arc pieces joined likewise; oLnArcLst holds the unshifted pieces (their ends
+  // are the corner centres). A closed outline's first point is repeated at the end.
+  bool OutlinesToArcLines_TFLineArcList(TList* oLnArcLst, bool aBufferOut, TList* aOutLines, TList* aLnArcLst,
+                                        bool aIsClosedPolygon, bool blBufferExtendInArc) const;
+
+  // Buffers. With aSplitCrossedPolygons the joined outline is cut at its self-crossings: the loops
+  // turning like the source and lying in no larger such loop are the pieces of the offset (all of
+  // them, largest first, into APolyXXXs when given: owned line-and-arc lists); the others (folds
+  // turned over, nested folds) go to BPolyXXXs. The output is the largest piece. Point outputs
+  // flatten arcs.
+  bool PolyXXXBuffer_TFPointList_TFLineArcList(TList* oPtLst, bool aIsClosedPolygon, double shiftL,
+                                               TList* ALineArcLst, bool aSplitCrossedPolygons,
+                                               bool blBufferExtendInArc, TList* APolyXXXs = nullptr,
+                                               TList* BPolyXXXs = nullptr) const;
+  // Rewrites oLnArcLst into single pieces. A straight outline (no arcs, every point on one line
+  // within a relative 1e-9) gives nothing.
+  bool PolyXXXBuffer_TFLineArcList_TFLineArcList(TList* oLnArcLst, bool aIsClosedPolygon, double shiftL,
+                                                 TList* ALineArcLst, bool aSplitCrossedPolygons,
+                                                 bool blBufferExtendInArc, TList* APolyXXXs = nullptr,
+                                                 TList* BPolyXXXs = nullptr) const;
+  bool PolyXXXBuffer_TFPointList_TFPointList(TList* oPtLst, bool aIsClosedPolygon, double shiftL, TList* nPtLst,
+                                             bool aSplitCrossedPolygons, bool PolyXXXinLineArcs,
+                                             TList* APolyXXXs = nullptr, TList* BPolyXXXs = nullptr) const;
+  bool PolyXXXBuffer_TConstFPoints_TFLineArcList(const TFPoint* oCnstFPts, int32_t aPointNum, bool aIsClosedPolygon,
+                                                 double shiftL, TList* ALineArcLst, bool aSplitCrossedPolygons,
+                                                 bool PolyXXXinLineArcs, TList* APolyXXXs = nullptr,
+                                                 TList* BPolyXXXs = nullptr) const;
+  bool PolyXXXBuffer_TConstFPoints_TFPointList(const TFPoint* oCnstFPts, int32_t aPointNum, bool aIsClosedPolygon,
+                                               double shiftL, TList* aPtLst, bool aSplitCrossedPolygons,
+                                               bool PolyXXXinLineArcs, TList* APolyXXXs = nullptr,
+                                               TList* BPolyXXXs = nullptr) const;
+  // Linked outputs are released first; a shift of 0 copies the points.
+  bool PolyXXXBuffer_TConstFPoints_TVecPoints(const TFPoint* oCnstFPts, int32_t aPointNum, bool aIsClosedPolygon,
+                                              double shiftL, PVecPoint& nPointHead, PVecPoint& nPointTail,
+                                              bool aSplitCrossedPolygons, bool PolyXXXinLineArcs,
+                                              TList* APolyXXXs = nullptr, TList* BPolyXXXs = nullptr) const;
+  bool PolyXXXBuffer_TVecPoints_TVecPoints(PVecPoint oPtHead, PVecPoint oPtTail, bool aIsClosedPolygon, double shiftL,
+                                           PVecPoint& nPtHead, PVecPoint& nPtTail, bool aSplitCrossedPolygons,
+                                           bool PolyXXXinLineArcs, TList* APolyXXXs = nullptr,
+                                           TList* BPolyXXXs = nullptr) const;
+  bool PolyXXXBuffer_TDynFPoints_TDynFPoints(const TDynFPoints& oPts, bool aIsClosedPolygon, double shiftL,
+                                             TDynFPoints& newPolygon, bool aSplitCrossedPolygons,
+                                             bool PolyXXXinLineArcs, TList* APolyXXXs = nullptr,
+                                             TList* BPolyXXXs = nullptr) const;
+  // The closed polygon buffered (mitred corners, or round ones with blBufferExtendInArc) into one
+  // array per piece; nPts is emptied first and stays empty when nothing is left.
+  // aValidPolygonOrientates is not consulted.
+  bool PolygonBuffer01(const TDynFPoints& oPts, double shiftL, TDynDynFPoints& nPts, bool aSplitCrossedPolygons,
+                       TRotateOrients aValidPolygonOrientates = {}, bool blBufferExtendInArc = false) const;
+
+  // A self-crossing outline cut into simple closed loops: at the first crossing or touch (edge i
+  // upwards, edge j from the last downwards) the part between the two edges becomes its own loop
+  // one level deeper. Loops at an even depth go to APolyXXXs, at an odd depth to BPolyXXXs
+  // (cleared first; loops without area are left out); IntersectPoints counts the cuts. False
+  // for fewer than three points, an outline without crossings or no result list.
+  bool DeCompose_Self_Intersected_Polygon_TDynFPoints(const TDynFPoints& aPolygon, TDynDynFPoints* APolyXXXs,
+                                                      TDynDynFPoints* BPolyXXXs, int32_t& IntersectPoints) const;
+  // The same on a list of heap points into lists of owned point lists.
+  bool DeCompose_Self_Intersected_Polygon_TFPointList(const TList* aPolygon, TList* APolyXXXs, TList* BPolyXXXs,
+                                                      int32_t& IntersectPoints) const;
+  // A line-and-arc outline into owned line-and-arc lists. Every segment takes part (each run of a
+  // laPts item and the step between items), every loop comes back as two-point laPts items and
+  // arcs; cuts never leave an arc of no sweep. An outline without crossings is one loop.
+  bool DeComposePolyXXX_TFLineArcList(const TList* oLnArcLst, TList* APolyXXXs, TList* BPolyXXXs,
+                                      int32_t& IntersectPoints) const;
 
 protected:
   friend class TOneInstance<TAbstractM2dPolygonManager>;

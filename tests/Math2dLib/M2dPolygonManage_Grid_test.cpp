@@ -96,12 +96,13 @@ TEST(M2dPolygonManagerGrid, RefusesCellWidthsThatAreNotPositiveNumbers) {
   EXPECT_TRUE(H.G.empty());
 }
 
-TEST(M2dPolygonManagerGrid, FillLinesAndTrianglesAreNotBuiltAndSaySo) {
+// Fill lines of a polygon too thin for them: none, the old lines freed, the spacing untouched.
+TEST(M2dPolygonManagerGrid, NoFillLinesAndNoTrianglesSaySo) {
   TList Lines;
   Lines.Add(new TFLine{});
   Lines.Add(new TFLine{});
   double Space = 3;
-  EXPECT_FALSE(PM().PolygonFill_Lines(Box(0, 0, 10, 10), &Lines, 0.1, 0.2, &Space, 45));
+  EXPECT_FALSE(PM().PolygonFill_Lines(Box(0, 0, 10, 0.1), &Lines, 0.1, 0.2, &Space, 45));
   EXPECT_EQ(Lines.Count(), 0);  // the old lines were freed
   EXPECT_EQ(Space, 3);
   EXPECT_FALSE(PM().PolygonFill_Lines(Box(0, 0, 10, 10), nullptr, 0.1, 0.2, nullptr, 0));
