@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstring>
 #include <limits>
 
@@ -232,11 +233,11 @@ bool PrepareMap(const TImageTransform* pImgTransform, const TRastView& aView, bo
   M.CX = V.ZCnvCX;
   M.CY = V.ZCnvCY;
   M.TwoCX = 2.0 * V.ZCnvCX;
-  const double Rad = -double(V.ViewDegree) * M_PI / 180.0;
+  const double Rad = -double(V.ViewDegree) * std::numbers::pi / 180.0;
   M.Cos = std::cos(Rad);
   M.Sin = std::sin(Rad);
   if (pImgTransform) {
-    const double IRad = -double(pImgTransform->ImgZRotateDegree) * M_PI / 180.0;
+    const double IRad = -double(pImgTransform->ImgZRotateDegree) * std::numbers::pi / 180.0;
     M.ImgTwoCX = 2.0 * pImgTransform->ImgRotMrCX;
     M.ImgCos = std::cos(IRad);
     M.ImgSin = std::sin(IRad);
@@ -255,7 +256,10 @@ bool PrepareMap(const TImageTransform* pImgTransform, const TRastView& aView, bo
         const double rx = M.CX + dx * M.Cos - dy * M.Sin, ry = M.CY + dx * M.Sin + dy * M.Cos;
         L = std::min(L, rx), R = std::max(R, rx), Bt = std::min(Bt, ry), T = std::max(T, ry);
       }
+    // The box must fit the table and stay well inside 32-bit coordinates.
+    constexpr double Lim = 2000000000.0;
     if (!(R - L < PaintColumnTableSize && T - Bt < PaintColumnTableSize)) return false;
+    if (!(L > -Lim && R < Lim && Bt > -Lim && T < Lim)) return false;
     bx0 = RoundI(std::floor(L)) - 1, bx1 = RoundI(std::ceil(R)) + 1;
     by0 = RoundI(std::floor(Bt)) - 1, by1 = RoundI(std::ceil(T)) + 1;
   }

@@ -192,6 +192,19 @@ public:
                                 TBitmap* ImgBmp, int32_t srcX, int32_t srcY, uint8_t aAlphaValue,
                                 const TColor* PTransparentColor);
 
+  // ---- colour pickers --------------------------------------------------------------------------
+  // Each first fills the bitmap with the background's colour bits, paints only 24- and 32-bit
+  // bitmaps and returns false.
+
+  // The wheel of radius min(width, height) div 2 - borderSize: hue by angle, saturation by
+  // distance from the centre, value ValueLevel. Only the square of the smaller side is painted.
+  bool Paint_HueSaturationCircle(TBitmap* aBmp, uint8_t ValueLevel, TColor BackgroundColor, int32_t borderSize);
+  // Column x gets red, green, blue = the low 8 bits of Round(x * ratio).
+  bool Paint_RGBGradient(TBitmap* aBmp, double ratioR, double ratioG, double ratioB, TColor BackgroundColor);
+  // Columns 0..255 sweep hue (0..360), saturation or value; the rest keep the background.
+  bool Paint_HSVGradient(TBitmap* aBmp, THSVMode aHSV, uint16_t aHue, uint8_t aSaturation, uint8_t aValue,
+                         TColor BackgroundColor);
+
 protected:
   friend class TOneInstance<TAbstractRastPainter>;
   TRastPainter() = default;

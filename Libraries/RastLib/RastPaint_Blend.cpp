@@ -43,6 +43,17 @@ inline void Blend3(uint8_t* D, const uint8_t* S, uint32_t a, const uint8_t* T) {
   D[2] = uint8_t(Ta[S[2]] + Tb[D[2]]);
 }
 
+// Round(v / 255) for v up to 255 * 255 (v / 255 never ends in exactly one half), so equal to the
+// product table's entries.
+inline uint32_t Div255(uint32_t v) { return (v + 128 + ((v + 128) >> 8)) >> 8; }
+
+// N bytes of a contiguous run blended at one alpha: the product table's sums, in a loop the
+// compiler vectorises.
+void BlendRun(uint8_t* __restrict D, const uint8_t* __restrict S, size_t N, uint32_t a) {
+  const uint32_t b = 255 - a;
+  for (size_t i = 0; i < N; ++i) D[i] = uint8_t(Div255(S[i] * a) + Div255(D[i] * b));
+}
+
 }  // namespace
 
 void TRastPainter::PaintScan0_AlphaBlend_24Bit(const TImageTransform* pImgTransform, const TRastView& aView,
@@ -79,6 +90,28 @@ void TRastPainter::PaintScan0_AlphaBlend_24Bit(const TImageTransform* pImgTransf
   }
   const bool Transparent = pTransparentColor != nullptr;
   const bool Up = bool(imgDIBUpward);
+  if (!HasAlpha && !Transparent && imgBytesPerPixel == 3 && cnvBytesPerPixel == 3 && !M.Rotated && !M.Transform &&
+      Global > 0 && Global < 255) {
+    // One alpha for all: runs of consecutive image columns are blended as byte runs.
+    const int32_t N = M.X1 - M.X0 + 1;
+    std::vector<int32_t> Cols(static_cast<size_t>(N)), Rows(static_cast<size_t>(N));
+    for (int32_t y = M.Y0; y <= M.Y1; ++y) {
+      if (!MapRow(M, y, Cols.data(), Rows.data())) continue;
+      const uint8_t* Src = RowAt(ImgScan0, ImgRowBytes, ImgHeight, Up, Rows[0]);
+      uint8_t* Dst = RowAt(CnvScan0, cnvRowBytes, CnvHeight, cnvDIBUpward, y) + ptrdiff_t(M.X0) * 3;
+      for (int32_t i = 0; i < N;) {
+        if (Cols[size_t(i)] < 0) {
+          ++i;
+          continue;
+        }
+        int32_t j = i + 1;
+        while (j < N && Cols[size_t(j)] == Cols[size_t(j - 1)] + 1) ++j;
+        BlendRun(Dst + ptrdiff_t(i) * 3, Src + ptrdiff_t(Cols[size_t(i)]) * 3, size_t(j - i) * 3, Global);
+        i = j;
+      }
+    }
+    return;
+  }
   ForEachPixel(M, CnvScan0, cnvRowBytes, CnvHeight, cnvDIBUpward, cnvBytesPerPixel, ImgScan0, ImgRowBytes, Up,
                [&](uint8_t* D, const uint8_t* S, int32_t r, int32_t c) {
                  const uint8_t* P = SourceBGR(S, c, imgBytesPerPixel, Table);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <cstring>
 #include <random>
 #include <string>
@@ -52,7 +53,7 @@ bool RefImagePoint(const TRastView& V, int32_t x, int32_t y, int32_t ImgW, int32
   const TRastViewControler& C = *RastViewControler;
   double X = x, Y = y;
   if (V.ViewMirrorX) X = 2.0 * V.ZCnvCX - X;
-  const double Rad = -double(V.ViewDegree) * M_PI / 180.0;
+  const double Rad = -double(V.ViewDegree) * std::numbers::pi / 180.0;
   const double dx = X - V.ZCnvCX, dy = Y - V.ZCnvCY;
   const double RX = V.ZCnvCX + dx * std::cos(Rad) - dy * std::sin(Rad);
   const double RY = V.ZCnvCY + dx * std::sin(Rad) + dy * std::cos(Rad);
@@ -275,6 +276,28 @@ TEST(RastPaint, BlendWhiteOntoBlack) {
         EXPECT_EQ(Cnv.At(x, y)[0], K.Expect) << int(K.Alpha);
         EXPECT_EQ(Cnv.At(x, y)[2], K.Expect) << int(K.Alpha);
       }
+  }
+}
+
+// Every alpha on random pixels through an unturned view equals the product table's sums.
+TEST(RastPaint, BlendAtEveryAlphaMatchesTheProductTable) {
+  const uint8_t* T = RastMulDiv255Table.get();
+  TBuf Img(19, 3, 3, false), Base(19, 3, 3, true);
+  Img.Randomise(31);
+  Base.Randomise(32);
+  for (int a = 0; a < 256; ++a) {
+    TBuf Cnv = Base, Expected = Base;
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < 19; ++x)
+        for (int k = 0; k < 3; ++k) {
+          uint8_t& D = Expected.At(x, y)[k];
+          D = uint8_t(T[a * 256 + Img.At(x, y)[k]] + T[(255 - a) * 256 + D]);
+        }
+    const uint8_t Alpha = uint8_t(a);
+    RastPainter->PaintScan0_AlphaBlend_24Bit(nullptr, FitView(19, 3, 19, 3), Cnv.Scan0(), Cnv.RowBytes, 19, 3,
+                                             Img.Scan0(), Img.RowBytes, 19, 3, nullptr, 0, 0, 0, &Alpha, nullptr, 3,
+                                             3, 0, true, false, nullptr);
+    ASSERT_TRUE(Cnv.Data == Expected.Data) << a;
   }
 }
 
@@ -501,6 +524,37 @@ TEST(RastPaint, ScaleEnlargesReducesAndRefillsItsTable) {
                                 true, true, nullptr);
   for (int32_t y = 0; y < 4; ++y)
     for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(0, std::memcmp(Small.At(x, y), Big.At(2 * x, 2 * y), 4)) << x << "," << y;
+}
+
+// ---- colour pickers ----------------------------------------------------------------------------
+
+TEST(RastPaint, HueSaturationWheel) {
+  TBitmap Bmp(101, 101, pf24bit);
+  EXPECT_FALSE(RastPainter->Paint_HueSaturationCircle(&Bmp, 255, TColor(0xFF0000FF), 0));
+  const uint8_t* C = Bmp.ScanLine(50) + 50 * 3;
+  EXPECT_TRUE(C[0] == 255 && C[1] == 255 && C[2] == 255);  // saturation 0 at full value: white
+  const uint8_t* Corner = Bmp.ScanLine(0);
+  EXPECT_TRUE(Corner[0] == 0 && Corner[1] == 0 && Corner[2] == 255);  // background red, high byte dropped
+  // Higher than wide: the wheel stays in the square, nothing is written outside the bitmap.
+  TBitmap Tall(21, 200, pf32bit);
+  RastPainter->Paint_HueSaturationCircle(&Tall, 200, 0x00FFFFFF, 1);
+  int Painted = 0;
+  for (int32_t y = 0; y < 200; ++y)
+    for (int32_t x = 0; x < 21; ++x) Painted += Tall.ScanLine(y)[x * 4] != 255 || Tall.ScanLine(y)[x * 4 + 1] != 255;
+  EXPECT_GT(Painted, 100);
+  EXPECT_LT(Painted, 21 * 21);
+}
+
+TEST(RastPaint, GradientsPaintTheirColumns) {
+  TBitmap Bmp(400, 2, pf24bit);
+  RastPainter->Paint_HSVGradient(&Bmp, cValue, 0, 0, 0, 0x00102030);
+  EXPECT_EQ(Bmp.ScanLine(1)[255 * 3], 255);
+  EXPECT_EQ(Bmp.ScanLine(1)[100 * 3], 100);
+  EXPECT_EQ(Bmp.ScanLine(0)[256 * 3], 0x10);  // background blue
+  RastPainter->Paint_RGBGradient(&Bmp, 1.0, 0.5, 2.0, 0);
+  EXPECT_EQ(Bmp.ScanLine(0)[300 * 3 + 2], 300 & 0xFF);  // red wraps to its low 8 bits
+  EXPECT_EQ(Bmp.ScanLine(0)[300 * 3 + 1], 150);
+  EXPECT_EQ(Bmp.ScanLine(0)[100 * 3 + 0], 200);
 }
 
 }  // namespace
