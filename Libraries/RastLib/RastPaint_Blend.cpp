@@ -43,15 +43,31 @@ inline void Blend3(uint8_t* D, const uint8_t* S, uint32_t a, const uint8_t* T) {
   D[2] = uint8_t(Ta[S[2]] + Tb[D[2]]);
 }
 
-// Round(v / 255) for v up to 255 * 255 (v / 255 never ends in exactly one half), so equal to the
-// product table's entries.
-inline uint32_t Div255(uint32_t v) { return (v + 128 + ((v + 128) >> 8)) >> 8; }
-
 // N bytes of a contiguous run blended at one alpha: the product table's sums, in a loop the
-// compiler vectorises.
-void BlendRun(uint8_t* __restrict D, const uint8_t* __restrict S, size_t N, uint32_t a) {
-  const uint32_t b = 255 - a;
-  for (size_t i = 0; i < N; ++i) D[i] = uint8_t(Div255(S[i] * a) + Div255(D[i] * b));
+// compiler vectorises. Round(v / 255) is (v + 128 + ((v + 128) >> 8)) >> 8 for v up to 255 * 255
+// (v / 255 never ends in exactly one half), so each term equals the table's entry.
+// Everything stays within 16 bits: 255 * 255 + 128 + 254 < 65536.
+typedef uint8_t TBytes16 __attribute__((vector_size(16)));
+typedef uint16_t TWords16 __attribute__((vector_size(32)));
+
+void BlendRun(uint8_t* D, const uint8_t* S, size_t N, uint32_t a) {
+  const uint16_t A = uint16_t(a), B = uint16_t(255 - a);
+  size_t i = 0;
+  for (; i + 16 <= N; i += 16) {
+    TBytes16 s8, d8;
+    std::memcpy(&s8, S + i, 16);
+    std::memcpy(&d8, D + i, 16);
+    TWords16 x = __builtin_convertvector(s8, TWords16) * A + 128;
+    TWords16 y = __builtin_convertvector(d8, TWords16) * B + 128;
+    x = (x + (x >> 8)) >> 8;
+    y = (y + (y >> 8)) >> 8;
+    const TBytes16 r = __builtin_convertvector(x + y, TBytes16);
+    std::memcpy(D + i, &r, 16);
+  }
+  for (; i < N; ++i) {
+    const uint16_t x = uint16_t(uint16_t(S[i] * A) + 128), y = uint16_t(uint16_t(D[i] * B) + 128);
+    D[i] = uint8_t(uint16_t(uint16_t(x + (x >> 8)) >> 8) + uint16_t(uint16_t(y + (y >> 8)) >> 8));
+  }
 }
 
 }  // namespace
@@ -99,6 +115,14 @@ void TRastPainter::PaintScan0_AlphaBlend_24Bit(const TImageTransform* pImgTransf
       if (!MapRow(M, y, Cols.data(), Rows.data())) continue;
       const uint8_t* Src = RowAt(ImgScan0, ImgRowBytes, ImgHeight, Up, Rows[0]);
       uint8_t* Dst = RowAt(CnvScan0, cnvRowBytes, CnvHeight, cnvDIBUpward, y) + ptrdiff_t(M.X0) * 3;
+      // Columns rise with x, so the valid ones are one stretch; at scale 1 it is one run.
+      int32_t i0 = 0, i1 = N - 1;
+      while (i0 < N && Cols[size_t(i0)] < 0) ++i0;
+      while (i1 > i0 && Cols[size_t(i1)] < 0) --i1;
+      if (i0 < N && Cols[size_t(i1)] - Cols[size_t(i0)] == i1 - i0) {
+        BlendRun(Dst + ptrdiff_t(i0) * 3, Src + ptrdiff_t(Cols[size_t(i0)]) * 3, size_t(i1 - i0 + 1) * 3, Global);
+        continue;
+      }
       for (int32_t i = 0; i < N;) {
         if (Cols[size_t(i)] < 0) {
           ++i;
