@@ -210,8 +210,10 @@ bool PrepareMap(const TImageTransform* pImgTransform, const TRastView& aView, bo
   M.Rotated = !IsZeroDeg(V.ViewDegree) || bool(V.ViewMirrorX);
 
   // The view's canvas rectangle within the canvas.
-  int32_t x0 = std::max(std::min(V.ZCnvMinX, V.ZCnvMaxX), 0), x1 = std::min(std::max(V.ZCnvMinX, V.ZCnvMaxX), CnvWidth - 1);
-  int32_t y0 = std::max(std::min(V.ZCnvMinY, V.ZCnvMaxY), 0), y1 = std::min(std::max(V.ZCnvMinY, V.ZCnvMaxY), CnvHeight - 1);
+  int32_t x0 = std::max(std::min(V.ZCnvMinX, V.ZCnvMaxX), 0);
+  int32_t x1 = std::min(std::max(V.ZCnvMinX, V.ZCnvMaxX), CnvWidth - 1);
+  int32_t y0 = std::max(std::min(V.ZCnvMinY, V.ZCnvMaxY), 0);
+  int32_t y1 = std::min(std::max(V.ZCnvMinY, V.ZCnvMaxY), CnvHeight - 1);
   // And within the image's canvas box. The box joins the pixel centres, so it is widened by one
   // image pixel on the canvas: edge pixels are drawn whole, and the per-pixel test keeps the rest.
   const TRect ImgRect{0, ImgHeight - 1, ImgWidth - 1, 0};
@@ -219,7 +221,8 @@ bool PrepareMap(const TImageTransform* pImgTransform, const TRastView& aView, bo
   double S = V.ScaleCanvasDivReal;
   if (!std::isfinite(S) || S <= 0) S = 1;
   if (pImgTransform) {
-    const double TS = std::max(std::fabs(double(pImgTransform->ImgScaleX)), std::fabs(double(pImgTransform->ImgScaleY)));
+    const double TS =
+        std::max(std::fabs(double(pImgTransform->ImgScaleX)), std::fabs(double(pImgTransform->ImgScaleY)));
     if (std::isfinite(TS) && TS > 0) S *= TS;
   }
   const int64_t Pad = int64_t(std::min(std::ceil(S), 1e9)) + 1;
@@ -374,7 +377,9 @@ void PaintMapped(const TPaintMap& M, uint8_t* CnvScan0, int32_t cnvRowBytes, int
     Run([](uint8_t* D, const uint8_t* S, int32_t, int32_t c) { CopyK<3>(D, S + ptrdiff_t(c) * 4); });
   } else {
     const size_t K = size_t(std::min(cnvBpp, imgBpp));
-    Run([K, imgBpp](uint8_t* D, const uint8_t* S, int32_t, int32_t c) { std::memcpy(D, S + ptrdiff_t(c) * imgBpp, K); });
+    Run([K, imgBpp](uint8_t* D, const uint8_t* S, int32_t, int32_t c) {
+      std::memcpy(D, S + ptrdiff_t(c) * imgBpp, K);
+    });
   }
 }
 

@@ -141,8 +141,10 @@ void TRastPainter::PaintScan0_AlphaBlend_24Bit(const TImageTransform* pImgTransf
                  const uint8_t* P = SourceBGR(S, c, imgBytesPerPixel, Table);
                  if (Transparent && IsColor(P, Key)) return;
                  uint32_t a = Global;
-                 if (HasAlpha)
-                   a = T[a * 256 + RowAt(AlphaScan0, AlphaRowBytes, AlphaHeight, Up, r)[ptrdiff_t(c) * alphaBytesPerPixel]];
+                 if (HasAlpha) {
+                   const uint8_t* ARow = RowAt(AlphaScan0, AlphaRowBytes, AlphaHeight, Up, r);
+                   a = T[a * 256 + ARow[ptrdiff_t(c) * alphaBytesPerPixel]];
+                 }
                  if (a == 0) return;
                  if (a == 255) {
                    std::memcpy(D, P, 3);
