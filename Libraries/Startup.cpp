@@ -12,6 +12,7 @@
 #include "Math2dLib/M2dVectorFit.h"
 #include "RastLib/RastGVariable.h"
 #include "RastLib/RastManage.h"
+#include "RastLib/RastPaint.h"
 #include "RastLib/RastQuery.h"
 #include "RastLib/RastShapePaint.h"
 #include "RastLib/RastTypeDefine.h"
@@ -42,6 +43,7 @@ TModuleStartupRow Rows[] = {
     {u"M2dStepRepeat", StartM2dStepRepeat, StopM2dStepRepeat},     // 12
     {u"M2dUnitSwitch", StartM2dUnitSwitch, StopM2dUnitSwitch},     // 13
     {u"RastViewControl", StartRastViewControl, StopRastViewControl},  // 14
+    {u"RastPaint", StartRastPaint, StopRastPaint},                 // 15
     {u"M2dVectorFit", StartM2dVectorFit, StopM2dVectorFit},              // 16
     {u"M2dPolygonManage", StartM2dPolygonManage, StopM2dPolygonManage},  // 17
     {u"M2dEdit", StartM2dEdit, StopM2dEdit},                             // 18

@@ -23,6 +23,7 @@ TEST(Startup, TheRowsRunInTheModulesOrder) {
       "M2dStepRepeat",
       "M2dUnitSwitch",
       "RastViewControl",
+      "RastPaint",
       "M2dVectorFit",
       "M2dPolygonManage",
       "M2dEdit",
