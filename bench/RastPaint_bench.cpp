@@ -14,6 +14,8 @@
 //   - alpha blending at 100 / 255 through an unzoomed view of a 1920 x 1080 image:
 //     PaintScan0_AlphaBlend_24Bit against cv::addWeighted(src, a, dst, 1 - a, 0, dst); the product
 //     table rounds each term, OpenCV the sum, so channels may differ by one and no more.
+#include "BenchReport.h"
+
 #include "RastLib/RastPaint.h"
 #include "RastLib/RastViewControl.h"
 #include "Startup.h"
@@ -34,7 +36,7 @@ namespace {
 
 constexpr int32_t ImgSide = 4096, CnvW = 1920, CnvH = 1080;
 
-double Seconds(std::chrono::steady_clock::duration D) { return std::chrono::duration<double>(D).count(); }
+using BenchReport::Seconds;
 
 std::vector<uint8_t> RandomBytes(size_t N, uint32_t Seed) {
   std::vector<uint8_t> V(N);
