@@ -8,6 +8,8 @@
 // the vertex counts are like for like. Clipper works on whole numbers: coordinates in micro-inches
 // (converted before the clock starts). Each iteration times the three in turn; after the loop the
 // total areas must agree within the flattening (0.2 %) and the vertex counts are shown.
+#include "BenchReport.h"
+
 #include "Math2dLib/M2dGVariable.h"
 #include "Math2dLib/M2dPolygonManage.h"
 #include "Startup.h"
@@ -35,7 +37,7 @@ using TBgMulti = bg::model::multi_polygon<TBgPolygon>;
 constexpr double Pi = std::numbers::pi;
 constexpr double ClipScale = 1e6;
 
-double Seconds(std::chrono::steady_clock::duration D) { return std::chrono::duration<double>(D).count(); }
+using BenchReport::Seconds;
 
 double Area(const TDynFPoints& P) {
   double S = 0;
