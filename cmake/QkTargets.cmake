@@ -2,8 +2,11 @@
 
 # Warnings and include layout common to all of our own targets.
 function(qk_target_defaults target)
+  # The variant records' anonymous structs inside unions are a deliberate extension, marked
+  # __extension__ for GCC; Clang warns about them regardless, hence its -Wno-nested-anon-types.
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor
-                         $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
+                         $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
+                         $<$<CXX_COMPILER_ID:Clang>:-Wno-nested-anon-types>)
   if(QK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -12,7 +12,6 @@ constexpr int32_t CellBits = 6;                  // significant bits per channel
 constexpr int32_t CellShift = 8 - CellBits;      // 2: four values of a channel per cell
 constexpr int32_t Cells = 1 << CellBits;         // 64 cells per axis
 constexpr int32_t Side = Cells + 1;              // cumulative tables have a zero plane in front
-constexpr int32_t CellWidth = 1 << CellShift;
 constexpr int32_t RefineRounds = 5;           // rounds of moving the colours to their pixels' mean
 constexpr int32_t SearchShift = 3;            // nearest-colour search in cubes of 8 values a side
 
