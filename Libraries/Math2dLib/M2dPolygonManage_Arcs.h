@@ -5,9 +5,36 @@
 #include "Math2dLib/M2dTypeDefine.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace m2d_arcs {
+
+// One piece of a line-and-arc outline: the segment S..E, or the arc S..E about C turning O.
+struct TPiece {
+  bool Arc;
+  TFPoint S, E, C;
+  TRotateOrient O;
+};
+
+// The piece as a new heap line-and-arc item: an arc, or a two-point laPts item.
+inline TFLineArc* NewLineArcItem(const TPiece& P) {
+  auto Item = new TFLineArc;
+  std::memset(static_cast<void*>(Item), 0, sizeof(TFLineArc));
+  if (P.Arc) {
+    Item->laType = laArc;
+    Item->laArcSXY = P.S;
+    Item->laArcEXY = P.E;
+    Item->laArcCXY = P.C;
+    Item->laArcOrient = P.O;
+  } else {
+    Item->laType = laPts;
+    Item->laPtNum = 2;
+    Item->laPoints[0] = P.S;
+    Item->laPoints[1] = P.E;
+  }
+  return Item;
+}
 
 // The turn from the ray C -> S to the ray C -> P, taken in aOrient, in 0 .. 2 pi (radians).
 inline double TurnTo(const TFPoint& C, const TFPoint& S, const TFPoint& P, TRotateOrient aOrient) {

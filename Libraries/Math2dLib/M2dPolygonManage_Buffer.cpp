@@ -184,11 +184,7 @@ void JoinLines(const TDynFPoints& C, const TDynFLines& L, bool aBufferOut, bool 
 
 // ---- line-and-arc pieces ------------------------------------------------------------------------
 
-struct TPiece {
-  bool Arc;
-  TFPoint S, E, C;
-  TRotateOrient O;
-};
+using m2d_arcs::TPiece;
 
 bool PieceOf(const TFLineArc* LA, TPiece& P) {
   if (!LA) return false;
@@ -208,24 +204,6 @@ std::vector<TPiece> PiecesOf(const TList* aList) {
     if (PieceOf(static_cast<const TFLineArc*>(aList->Items(i)), P)) Out.push_back(P);
   }
   return Out;
-}
-
-TFLineArc* NewItem(const TPiece& P) {
-  auto Item = new TFLineArc;
-  std::memset(static_cast<void*>(Item), 0, sizeof(TFLineArc));
-  if (P.Arc) {
-    Item->laType = laArc;
-    Item->laArcSXY = P.S;
-    Item->laArcEXY = P.E;
-    Item->laArcCXY = P.C;
-    Item->laArcOrient = P.O;
-  } else {
-    Item->laType = laPts;
-    Item->laPtNum = 2;
-    Item->laPoints[0] = P.S;
-    Item->laPoints[1] = P.E;
-  }
-  return Item;
 }
 
 // Signed sweep of an arc in radians (positive counter-clockwise), a full turn for start = end.
@@ -539,7 +517,7 @@ bool TM2dPolygonManager::GetPolygonShiftOutlines_TFLinearcList(TList* oArcLnLst,
     Cur = LA->laArcEXY;
   }
   M2dManager->Clear_TFLineArcList(oArcLnLst);
-  for (const TPiece& P : Ps) oArcLnLst->Add(NewItem(P));
+  for (const TPiece& P : Ps) oArcLnLst->Add(m2d_arcs::NewLineArcItem(P));
   std::vector<TPiece> Sh = Ps;
   if (aIsClosedPolygon && Sh.size() >= 2 && !Near(Sh.back().E, Sh.front().S, SamePointTol))
     Sh.push_back({false, Sh.back().E, Sh.front().S, {}, oCCW});
@@ -552,7 +530,7 @@ bool TM2dPolygonManager::GetPolygonShiftOutlines_TFLinearcList(TList* oArcLnLst,
       P.S = M2dManager->VectorMoveAlong(P.C, P.S, P.S, m);
       P.E = M2dManager->VectorMoveAlong(P.C, P.E, P.E, m);
     }
-    aOutLines->Add(NewItem(P));
+    aOutLines->Add(m2d_arcs::NewLineArcItem(P));
   }
   return aOutLines->Count() > 0;
 }

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -168,11 +167,7 @@ TList* NewPointList(const TDynFPoints& aPts) {
 
 // ---- line-and-arc outlines ----------------------------------------------------------------------
 
-struct TPiece {
-  bool Arc;
-  TFPoint S, E, C;
-  TRotateOrient O;
-};
+using m2d_arcs::TPiece;
 
 bool Degenerate(const TPiece& P) { return Near(P.S, P.E, SameEndTol); }
 
@@ -229,23 +224,7 @@ bool PiecesMeet(const TPiece& P, const TPiece& Q, TFPoint& X) {
 TList* NewLineArcList(const std::vector<TPiece>& aPieces) {
   auto L = new TList;
   L->SetCapacity(int32_t(aPieces.size()));
-  for (const TPiece& P : aPieces) {
-    auto Item = new TFLineArc;
-    std::memset(static_cast<void*>(Item), 0, sizeof(TFLineArc));
-    if (P.Arc) {
-      Item->laType = laArc;
-      Item->laArcSXY = P.S;
-      Item->laArcEXY = P.E;
-      Item->laArcCXY = P.C;
-      Item->laArcOrient = P.O;
-    } else {
-      Item->laType = laPts;
-      Item->laPtNum = 2;
-      Item->laPoints[0] = P.S;
-      Item->laPoints[1] = P.E;
-    }
-    L->Add(Item);
-  }
+  for (const TPiece& P : aPieces) L->Add(m2d_arcs::NewLineArcItem(P));
   return L;
 }
 

@@ -51,7 +51,7 @@ TWipeResult WipeAndDeleteFile(const String& Path, const std::function<void(uint8
 // there is no trash, or the trash cannot take Path, the result is false and Path stays.
 // Windows: the recycle bin. Where the shell cannot say beforehand whether it will recycle an
 // item (before Windows Vista, and under Wine), the item is handed to the shell only when its
-// drive has a recycle bin. Linux: the home trash of the freedesktop.org Trash specification
+// drive has a recycle bin. Linux: the freedesktop.org home trash
 // ($XDG_DATA_HOME/Trash, made when missing), for items on every filesystem: one on another
 // filesystem is copied there, the copy checked against the original, and the original deleted.
 bool MoveToTrash(const String& Path);

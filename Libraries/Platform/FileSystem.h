@@ -51,6 +51,9 @@ bool QueryTempDirectory(String& Dir);
 // The user's folder of application data, without a trailing separator (Windows: the roaming
 // application-data folder; Linux: $XDG_DATA_HOME, else ~/.local/share).
 bool QueryUserAppDataDirectory(String& Dir);
+// The user's home folder, without a trailing separator (Windows: %USERPROFILE%, else the shell's
+// profile folder; Linux: $HOME, else the account's home).
+bool QueryUserHomeDirectory(String& Dir);
 
 // ---- Names and versions that only Windows files have ----
 // The short (8.3) form of an existing path. Linux has no short names: always false.

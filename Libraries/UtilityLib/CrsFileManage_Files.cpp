@@ -10,7 +10,6 @@
 #include "WinLib/FileScan.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -38,22 +37,12 @@ bool InTextVector(const std::vector<String>& List, const String& S) {
   return std::any_of(List.begin(), List.end(), [&](const String& E) { return SameText(E, S); });
 }
 
-// The user's home folder (Windows: the profile folder), or empty.
-String HomeFolder() {
-#ifdef _WIN32
-  const wchar_t* Home = _wgetenv(L"USERPROFILE");
-  return Home ? String(reinterpret_cast<const char16_t*>(Home)) : String();
-#else
-  const char* Home = std::getenv("HOME");
-  return Home ? FromUtf8(Home) : String();
-#endif
-}
-
 // Where no delete may start: an empty path, a filesystem root, and the user's home folder or a
 // folder that holds it.
 bool DeleteRefused(const String& Folder) {
   if (Folder.empty() || IsFilesystemRoot(Folder)) return true;
-  const String Home = HomeFolder();
+  String Home;
+  QueryUserHomeDirectory(Home);
   return !Home.empty() && DirectoryExists(Home) && DirectoryExists(Folder) && IsFolderAtOrBelow(Home, Folder);
 }
 

@@ -382,7 +382,7 @@ public:
   // its own copy of delRoot. Releasing the last reference stops the workers and waits for them.
   void DelDir_MultiThread(const String& delRoot);
   // Moves the file or folder (a link as itself) to the recycle bin, or on Linux to the user's
-  // trash ($XDG_DATA_HOME/Trash, as the freedesktop.org Trash specification has it), from where
+  // trash (the freedesktop.org home trash, $XDG_DATA_HOME/Trash), from where
   // it can be restored. The name is made a full path first. Nothing is ever deleted instead: a
   // missing item, a filesystem root, no trash, or a trash that cannot take the item give false,
   // and the item stays.

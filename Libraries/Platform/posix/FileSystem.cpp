@@ -110,12 +110,8 @@ bool QueryTempDirectory(String& Dir) {
   return true;
 }
 
-bool QueryUserAppDataDirectory(String& Dir) {
+bool QueryUserHomeDirectory(String& Dir) {
   Dir.clear();
-  if (const char* X = std::getenv("XDG_DATA_HOME"); X && X[0] == '/') {
-    Dir = ExcludeTrailingPathDelimiter(FromUtf8(X));
-    return true;
-  }
   std::string Home;
   if (const char* H = std::getenv("HOME"); H && H[0] == '/') {
     Home = H;
@@ -127,7 +123,19 @@ bool QueryUserAppDataDirectory(String& Dir) {
     Home = Found->pw_dir;
   }
   while (Home.size() > 1 && Home.back() == '/') Home.pop_back();
-  Dir = FromUtf8(Home == "/" ? "/.local/share" : Home + "/.local/share");
+  Dir = FromUtf8(Home);
+  return true;
+}
+
+bool QueryUserAppDataDirectory(String& Dir) {
+  Dir.clear();
+  if (const char* X = std::getenv("XDG_DATA_HOME"); X && X[0] == '/') {
+    Dir = ExcludeTrailingPathDelimiter(FromUtf8(X));
+    return true;
+  }
+  String Home;
+  if (!QueryUserHomeDirectory(Home)) return false;
+  Dir = (Home == u"/" ? String() : Home) + u"/.local/share";
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,18 @@ bool QueryUserAppDataDirectory(String& Dir) {
     Dir.clear();
     return false;
   }
+  Dir = ExcludeTrailingPathDelimiter(FromWide(Buf));
+  return true;
+}
+
+bool QueryUserHomeDirectory(String& Dir) {
+  Dir.clear();
+  if (const wchar_t* Profile = _wgetenv(L"USERPROFILE"); Profile && Profile[0]) {
+    Dir = ExcludeTrailingPathDelimiter(FromWide(Profile));
+    return true;
+  }
+  wchar_t Buf[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PROFILE, nullptr, SHGFP_TYPE_CURRENT, Buf))) return false;
   Dir = ExcludeTrailingPathDelimiter(FromWide(Buf));
   return true;
 }
