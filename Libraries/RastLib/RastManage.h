@@ -388,6 +388,11 @@ public:
   // The name of the sub-mode's enumeration value for the main mode, or of the main mode itself
   // ("ipInvert") when it has no sub-modes; an ordinal past the enumeration gives its number.
   void Get_TImageProcess_SubModeName(TImageProcessMode mainMode, uint8_t subMode, String& subName) const;
+  // Offers the sub-modes of mainMode (those with an enumeration, but for ipFilterBox and
+  // ipPixelFormat) in the single-choice list dialog under "Set <display name> Mode"; on a choice
+  // subMode and subName are the chosen entry's index and name. Both start as 0 and empty; other
+  // modes offer nothing.
+  void Get_TImageProcess_SubMode(TImageProcessMode mainMode, uint8_t& subMode, String& subName) const;
   // Appends the catalogue of ready-made processes: the main modes in addMainModes (all when
   // empty), the filtered sub-modes in addSubModes (all when empty), addStates added to each.
   void Assign_TDynImageProcess_Default(TDynImageProcesses& aImgPrcs, TImageProcessModes addMainModes,

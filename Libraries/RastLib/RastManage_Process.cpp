@@ -4,6 +4,8 @@
 
 #include "Runtime/Classes.h"
 #include "Runtime/SysFormat.h"
+#include "UtilityLib/MscUtility.h"
+#include "UtilityLib/MsgVocabulary.h"
 
 #include <array>
 #include <span>
@@ -62,6 +64,9 @@ std::span<const std::u16string_view> SubModeNames(TImageProcessMode aMode) {
 // The edge-detection kernel of the filter box, rows top to bottom, and its divisor.
 TRasFilterBox EdgeDetectKernel() { return {{1, 1, 1}, {1, -2, 1}, {-1, -1, -1}}; }
 constexpr int32_t EdgeDetectDivisor = 1;
+
+// Indices of the caption words in the message vocabulary.
+constexpr size_t VerbSet = 7, NounMode = 80;
 
 template <class T>
 T* ListItem(TList* aList, int32_t aIndex) {
@@ -220,6 +225,24 @@ void TRastManager::Get_TImageProcess_SubModeName(TImageProcessMode mainMode, uin
   } else {
     subName = Format(u"%d", {int32_t(subMode)});
   }
+}
+
+void TRastManager::Get_TImageProcess_SubMode(TImageProcessMode mainMode, uint8_t& subMode,
+                                             String& subName) const {
+  subMode = 0;
+  subName.clear();
+  if (mainMode == ipFilterBox || mainMode == ipPixelFormat) return;
+  const std::span<const std::u16string_view> Names = SubModeNames(mainMode);
+  if (Names.empty()) return;
+  TStringList Items;
+  for (std::u16string_view N : Names) Items.Add(String(N));
+  const String Caption = Format(u"%s %s %s", {MsgVerbs.at(VerbSet), ImageProcessModeNames[size_t(mainMode)],
+                                              MsgNouns.at(NounMode)});
+  std::vector<bool> Selected;
+  const int32_t Index = ChooseIndexFromList(Caption, &Items, 0, Selected, false, true);
+  if (Index < 0 || size_t(Index) >= Names.size()) return;
+  subMode = uint8_t(Index);
+  subName = String(Names[size_t(Index)]);
 }
 
 // ---- the catalogue ----------------------------------------------------------------------------

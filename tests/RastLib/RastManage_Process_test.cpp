@@ -1,6 +1,7 @@
 #include "RastLib/RastManage.h"
 
 #include "Runtime/Classes.h"
+#include "Toolkit/Dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -280,4 +281,34 @@ TEST(RastManageProcess, SpritesAndBitmaps) {
   M().Clear_TBitmap(&Bmp);
   EXPECT_TRUE(Bmp.Empty());
   M().Clear_TBitmap(nullptr);
+}
+
+TEST(RastManageProcess, PickingASubModeAsksTheUser) {
+  THeadlessDialogs Dialogs;
+  TDialogToolkitScope Scope{Dialogs};
+  uint8_t Sub = 9;
+  String SubName = u"stale";
+
+  Dialogs.AnswerListOk(int32_t(gmGrayInterval));
+  M().Get_TImageProcess_SubMode(ipGray, Sub, SubName);
+  ASSERT_EQ(Dialogs.ShownLists.size(), 1u);
+  EXPECT_EQ(ToUtf8(Dialogs.ShownLists[0].Caption), "Set Gray Level Mode");
+  ASSERT_EQ(Dialogs.ShownLists[0].Items.size(), 5u);
+  EXPECT_EQ(ToUtf8(Dialogs.ShownLists[0].Items[4]), "gmGrayWeight");
+  EXPECT_EQ(Sub, gmGrayInterval);
+  EXPECT_EQ(ToUtf8(SubName), "gmGrayInterval");
+
+  // Cancelled, or a mode that offers nothing: both outputs cleared, no dialog for the latter.
+  M().Get_TImageProcess_SubMode(ipSFX, Sub, SubName);
+  EXPECT_EQ(Dialogs.ShownLists.size(), 2u);
+  EXPECT_EQ(Sub, 0);
+  EXPECT_TRUE(SubName.empty());
+  for (TImageProcessMode m : {ipFilterBox, ipPixelFormat, ipInvert}) {
+    Sub = 3;
+    SubName = u"stale";
+    M().Get_TImageProcess_SubMode(m, Sub, SubName);
+    EXPECT_EQ(Sub, 0) << int(m);
+    EXPECT_TRUE(SubName.empty()) << int(m);
+  }
+  EXPECT_EQ(Dialogs.ShownLists.size(), 2u);
 }
