@@ -49,6 +49,9 @@ inline constexpr std::string_view PaletteFileHeader = "Quendrick-Palette";
 // 256 grays: entry i is (i, i, i, flags 0); filled by the module's start step.
 extern TMaxLogPalette RastGrayPalette;
 
+// Sub-mode ordinals chosen from a catalogue of image processes.
+using TImageProcessSubModes = TEnumSet<uint8_t, 32>;
+
 // ---- the manager -----------------------------------------------------------------------------
 
 class TAbstractRastManager : public TOneInstance<TAbstractRastManager> {
@@ -343,6 +346,67 @@ public:
   // pixel and whole bytes per pixel; False when the pixels do not fit the stride.
   LongBool Scanlines_FlipX(uint8_t* pImageStart0, int32_t stride_BytesPerRow, int32_t imageWidth,
                            int32_t imageHeight, int32_t BitPerPixel) const;
+
+  // ---- image processes and image effects ------------------------------------------------------
+  // Lists are TLists of heap records (TImageProcess*, TImageEffect*, TRastSprite*) owned by the
+  // list's owner through these operations; a bad index in a list or array does nothing.
+
+  // Every field cleared, each of the six parameters the integer 0.
+  void Initial_TImageProcess(TImageProcess& aImgPrc) const;
+  // Cleared, named effname, a new empty thumbnail bitmap and no processes.
+  void Initial_TImageEffect(TImageEffect& aImgEffect, const String& effname) const;
+  // Cleared, named sName, with a new empty bitmap.
+  void Initial_TRastSprite(TRastSprite& aRasSprite, const String& sName) const;
+  void Clear_TImageProcess(TImageProcess& aImgPrc) const;
+  void Clear_TDynImageProcesses(TDynImageProcesses& aImgPrcs) const;
+  // Frees the thumbnail and clears the name and the processes.
+  void Clear_TImageEffect(TImageEffect& aImgEffect) const;
+  void Clear_TRastSprite(TRastSprite& aRasSprite) const;
+  // Clear and dispose every record, then empty the list.
+  void Clear_TImageProcessList(TList* aImgPrcLst) const;
+  void Clear_TImageEffectList(TList* aImgEffectLst) const;
+  void Clear_TRastSpriteList(TList* aRasSpriteLst) const;
+  // Releases the bitmap's image (it becomes empty).
+  void Clear_TBitmap(TBitmap* aBmp) const;
+  void Assign_TImageProcess(const TImageProcess& frImgPrc, TImageProcess& toImgPrc) const;
+  // toImgEff gets a new thumbnail (a copy of the source's when that has pixels; its old one is
+  // freed) and copies of the processes.
+  void Assign_TImageEffect(const TImageEffect& frImgEff, TImageEffect& toImgEff) const;
+  void Add_TImageProcess(TDynImageProcesses& aImgPrcs, const TImageProcess& aImgPrc) const;
+  // Appends a heap copy.
+  void Add_TImageProcess1(TList* aImgPrcsLst, const TImageProcess& aImgPrc) const;
+  // Removes entry aDelID, the later ones moving down.
+  void Delete_TImageProcess(TDynImageProcesses& aImgPrcs, int32_t aDelID) const;
+  void Delete_TImageProcess1(TList* aImgPrcLst, int32_t aDelID) const;
+  void Del_TImageEffect(TList* aImgEffectLst, int32_t aDelId) const;
+  // A new effect named effectName ("effect<count + 1>" when empty) with a new 24-bit thumbnail
+  // bitmap and copies of the processes.
+  void Add_TImageEffect0(TList* aImgEffectLst, const TDynImageProcesses& aImgPrcs, const String& effectName) const;
+  void Add_TImageEffect1(TList* aImgEffectLst, const TImageEffect& aImgEffect) const;
+  // The list takes the record itself (a heap record) and owns it from then on.
+  void Add_TImageEffect2(TList* aImgEffectLst, PImageEffect pImgEffect) const;
+  // The name of the sub-mode's enumeration value for the main mode, or of the main mode itself
+  // ("ipInvert") when it has no sub-modes; an ordinal past the enumeration gives its number.
+  void Get_TImageProcess_SubModeName(TImageProcessMode mainMode, uint8_t subMode, String& subName) const;
+  // Offers the sub-modes of mainMode (those with an enumeration, but for ipFilterBox and
+  // ipPixelFormat) in the single-choice list dialog under "Set <display name> Mode"; on a choice
+  // subMode and subName are the chosen entry's index and name. Both start as 0 and empty; other
+  // modes offer nothing.
+  void Get_TImageProcess_SubMode(TImageProcessMode mainMode, uint8_t& subMode, String& subName) const;
+  // Appends the catalogue of ready-made processes: the main modes in addMainModes (all when
+  // empty), the filtered sub-modes in addSubModes (all when empty), addStates added to each.
+  void Assign_TDynImageProcess_Default(TDynImageProcesses& aImgPrcs, TImageProcessModes addMainModes,
+                                       TImageProcessSubModes addSubModes, bool blClearOld,
+                                       TShapeStates addStates) const;
+  // The same catalogue appended to a list as heap copies.
+  void Assign_TImageProcessList_Default(TList* aImgPrcLst, TImageProcessModes addMainModes,
+                                        TImageProcessSubModes addSubModes, bool blClearOld,
+                                        TShapeStates addStates) const;
+  void Add_TImageProcess2(TList* aImgPrcLst, TImageProcessModes addMainModes, TImageProcessSubModes addSubModes,
+                          TShapeStates addStates) const;
+  // The catalogue's entries of each main mode, in the order of addMainModes.
+  void Add_TImageProcess_InOrder(TList* aImgPrcLst, const TDynImageProcessModes& addMainModes,
+                                 TImageProcessSubModes addSubModes, TShapeStates addStates) const;
 
 protected:
   friend class TOneInstance<TAbstractRastManager>;
