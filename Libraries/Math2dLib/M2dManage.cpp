@@ -224,6 +224,12 @@ void TM2dManager::Convert_TFPointList_To_TDynFPoints(const TList* aPtLst, TDynFP
     if (auto P = static_cast<const TFPoint*>(aPtLst->Items(i))) aPts.push_back(*P);
 }
 
+TDynFPoints TM2dManager::Convert_TFPointList_To_TDynFPoints(const TList* aPtLst) const {
+  TDynFPoints Pts;
+  Convert_TFPointList_To_TDynFPoints(aPtLst, Pts);
+  return Pts;
+}
+
 void TM2dManager::Convert_TFPointList_To_TPointList(const TList* frPtLst, TList* toPtLst) const {
   if (!frPtLst || !toPtLst || frPtLst == toPtLst || frPtLst->Count() == 0) return;
   Clear_TPointList(toPtLst);

@@ -82,6 +82,8 @@ public:
   void Convert_TDynFPoints_To_TFPointList(TDynFPoints& aPts, TList* aPtLst, bool allocateMemory) const;
   // aPts becomes the list's points (null items skipped).
   void Convert_TFPointList_To_TDynFPoints(const TList* aPtLst, TDynFPoints& aPts) const;
+  // The same as a new array (empty for no list).
+  TDynFPoints Convert_TFPointList_To_TDynFPoints(const TList* aPtLst) const;
   // Clears toPtLst (freeing its items) and appends the points rounded; nothing for an empty source.
   void Convert_TFPointList_To_TPointList(const TList* frPtLst, TList* toPtLst) const;
   // Appends the list's points as nodes.

@@ -50,16 +50,6 @@ double ShoelaceOfArray(const TFPoint* P, std::size_t n) {
   return ShoelaceTwice(n, [P](std::size_t i) { return P[i]; });
 }
 
-// The heap points of a pointer list, null items skipped.
-TDynFPoints PointsOfList(const TList* aList) {
-  TDynFPoints Pts;
-  if (!aList) return Pts;
-  Pts.reserve(std::size_t(aList->Count()));
-  for (int32_t i = 0; i < aList->Count(); ++i)
-    if (auto P = static_cast<const TFPoint*>(aList->Items(i))) Pts.push_back(*P);
-  return Pts;
-}
-
 TDynFPoints PointsOfIntList(const TList* aList) {
   TDynFPoints Pts;
   if (!aList) return Pts;
@@ -420,7 +410,7 @@ TRotateOrient TM2dPolygonManager::GetPolygonOrientation_TConstFPoints(const TFPo
 }
 
 TRotateOrient TM2dPolygonManager::GetPolygonOrientation_PFPointList(const TList* aPolygon, double& aArea) const {
-  return GetPolygonOrientation_TDynFPoints(PointsOfList(aPolygon), aArea);
+  return GetPolygonOrientation_TDynFPoints(M2dManager->Convert_TFPointList_To_TDynFPoints(aPolygon), aArea);
 }
 
 TRotateOrient TM2dPolygonManager::GetPolygonOrientation_PPointList(const TList* aPolygon, double& aArea) const {
@@ -488,7 +478,7 @@ double TM2dPolygonManager::GetPolygonArea_TVecPoints(PVecPoint aHead) const {
 }
 
 double TM2dPolygonManager::GetPolygonSignedArea_TFPointList(const TList* aPolygon) const {
-  const TDynFPoints Pts = PointsOfList(aPolygon);
+  const TDynFPoints Pts = M2dManager->Convert_TFPointList_To_TDynFPoints(aPolygon);
   if (Pts.size() < 3) return 0;
   return ShoelaceOfArray(Pts.data(), Pts.size()) / 2;
 }
@@ -596,7 +586,7 @@ bool TM2dPolygonManager::IsLineCrossPolygon_TConstFPoints(double xs, double ys, 
 
 bool TM2dPolygonManager::IsLineCrossPolygon_TList(double xs, double ys, double xe, double ye, const TList* aPolygon,
                                                   TLineIntersectionModes aValidModes) const {
-  const TDynFPoints Pts = PointsOfList(aPolygon);
+  const TDynFPoints Pts = M2dManager->Convert_TFPointList_To_TDynFPoints(aPolygon);
   return LineCross(xs, ys, xe, ye, Pts.data(), Pts.size(), aValidModes);
 }
 
@@ -676,7 +666,7 @@ bool TM2dPolygonManager::IsPolygonSelfIntersected_TConstFPoints(const TFPoint* a
 bool TM2dPolygonManager::IsPolygonSelfIntersected_TFPointList(const TList* aPolygon, int32_t* pId1, int32_t* pId2,
                                                               int32_t* pId3, int32_t* pId4, TFPoint* pIntersectPt,
                                                               TDynDynFPoints* pSplitPolygons) const {
-  const TDynFPoints Pts = PointsOfList(aPolygon);
+  const TDynFPoints Pts = M2dManager->Convert_TFPointList_To_TDynFPoints(aPolygon);
   return IsPolygonSelfIntersected(Pts, pId1, pId2, pId3, pId4, pIntersectPt, pSplitPolygons);
 }
 

@@ -36,15 +36,6 @@ TFPoint Sub(const TFPoint& A, const TFPoint& B) { return {A.X - B.X, A.Y - B.Y};
 // outside a counter-clockwise polygon.
 double LineSign(TRotateOrient aOrient, bool aGrow) { return (aOrient == oCCW) == aGrow ? 1.0 : -1.0; }
 
-TDynFPoints PointsOf(const TList* aList) {
-  TDynFPoints Pts;
-  if (!aList) return Pts;
-  Pts.reserve(std::size_t(aList->Count()));
-  for (int32_t i = 0; i < aList->Count(); ++i)
-    if (auto P = static_cast<const TFPoint*>(aList->Items(i))) Pts.push_back(*P);
-  return Pts;
-}
-
 // Consecutive repeats dropped, and a last point equal to the first.
 TDynFPoints Regular(const TDynFPoints& aPts) {
   TDynFPoints Out;
@@ -471,7 +462,7 @@ bool TM2dPolygonManager::GetPolygonShiftOutlines_TFPointList(TList* ptLst, bool,
                                                              TList* aOutLines, TRotateOrient& aOrient) const {
   if (!aOutLines) return false;
   M2dManager->Clear_TFLinesList(aOutLines, true);
-  TDynFPoints C = PointsOf(ptLst);
+  TDynFPoints C = M2dManager->Convert_TFPointList_To_TDynFPoints(ptLst);
   if (C.size() < 2) return false;
   AddFirstToEnd(C);
   double Area = 0;
@@ -568,7 +559,7 @@ bool TM2dPolygonManager::OutlinesToArcLines_TFPointList(TList* oPtLst, bool aBuf
   if (!aLnArcLst) return false;
   M2dManager->Clear_TFLineArcList(aLnArcLst);
   if (!oPtLst || !aOutLines || aOutLines->Count() < 2) return false;
-  TDynFPoints C = PointsOf(oPtLst);
+  TDynFPoints C = M2dManager->Convert_TFPointList_To_TDynFPoints(oPtLst);
   AddFirstToEnd(C);
   TDynFLines Lines;
   for (int32_t i = 0; i < aOutLines->Count(); ++i)
@@ -660,8 +651,8 @@ bool TM2dPolygonManager::PolyXXXBuffer_TFPointList_TFLineArcList(TList* oPtLst, 
                                                                  bool blBufferExtendInArc, TList* APolyXXXs,
                                                                  TList* BPolyXXXs) const {
   if (!ALineArcLst) return false;
-  return BufferPoints(PointsOf(oPtLst), aIsClosedPolygon, shiftL, ALineArcLst, aSplitCrossedPolygons,
-                      blBufferExtendInArc, APolyXXXs, BPolyXXXs, FMitreLimit);
+  return BufferPoints(M2dManager->Convert_TFPointList_To_TDynFPoints(oPtLst), aIsClosedPolygon, shiftL, ALineArcLst,
+                      aSplitCrossedPolygons, blBufferExtendInArc, APolyXXXs, BPolyXXXs, FMitreLimit);
 }
 
 bool TM2dPolygonManager::PolyXXXBuffer_TFLineArcList_TFLineArcList(TList* oLnArcLst, bool aIsClosedPolygon,
@@ -722,8 +713,8 @@ bool TM2dPolygonManager::PolyXXXBuffer_TFPointList_TFPointList(TList* oPtLst, bo
   if (!nPtLst) return false;
   M2dManager->Clear_TFPointList(nPtLst, true);
   TList Out;
-  BufferPoints(PointsOf(oPtLst), aIsClosedPolygon, shiftL, &Out, aSplitCrossedPolygons, PolyXXXinLineArcs,
-               APolyXXXs, BPolyXXXs, FMitreLimit);
+  BufferPoints(M2dManager->Convert_TFPointList_To_TDynFPoints(oPtLst), aIsClosedPolygon, shiftL, &Out,
+               aSplitCrossedPolygons, PolyXXXinLineArcs, APolyXXXs, BPolyXXXs, FMitreLimit);
   FlattenToList(&Out, nPtLst);
   M2dManager->Clear_TFLineArcList(&Out);
   return nPtLst->Count() > 0;

@@ -150,14 +150,6 @@ void DecomposePoints(TDynFPoints aLoop, TDynDynFPoints& aEven, TDynDynFPoints& a
   }
 }
 
-void CollectPointsOfList(const TList* aList, TDynFPoints& aPts) {
-  aPts.clear();
-  if (!aList) return;
-  aPts.reserve(std::size_t(aList->Count()));
-  for (int32_t i = 0; i < aList->Count(); ++i)
-    if (auto P = static_cast<const TFPoint*>(aList->Items(i))) aPts.push_back(*P);
-}
-
 TList* NewPointList(const TDynFPoints& aPts) {
   auto L = new TList;
   L->SetCapacity(int32_t(aPts.size()));
@@ -312,7 +304,7 @@ bool TM2dPolygonManager::DeCompose_Self_Intersected_Polygon_TFPointList(const TL
   if (APolyXXXs) M2dManager->Clear_TFPointListList(APolyXXXs, true);
   if (BPolyXXXs) M2dManager->Clear_TFPointListList(BPolyXXXs, true);
   TDynFPoints Pts;
-  CollectPointsOfList(aPolygon, Pts);
+  M2dManager->Convert_TFPointList_To_TDynFPoints(aPolygon, Pts);
   TDynDynFPoints Even, Odd;
   if (!DeCompose_Self_Intersected_Polygon_TDynFPoints(Pts, APolyXXXs ? &Even : nullptr,
                                                       BPolyXXXs ? &Odd : nullptr, IntersectPoints))

@@ -394,15 +394,6 @@ bool SplitPolygon(const TM2dPolygonManager& Mgr, TDynFPoints& Polygon, std::vect
   return Out.size() > Before;
 }
 
-TDynFPoints PointsOf(const TList* L) {
-  TDynFPoints Pts;
-  if (!L) return Pts;
-  Pts.reserve(std::size_t(L->Count()));
-  for (int32_t i = 0; i < L->Count(); ++i)
-    if (auto P = static_cast<const TFPoint*>(L->Items(i))) Pts.push_back(*P);
-  return Pts;
-}
-
 // The linked points, consecutive duplicates skipped.
 TDynFPoints PointsOf(PVecPoint Head, PVecPoint Tail) {
   TDynFPoints Pts;
@@ -454,7 +445,7 @@ bool TM2dPolygonManager::Split_PFPointList0(TList* oPolygon, TList* nPolygons, i
   if (!oPolygon || !nPolygons || oPolygon->Count() < 3) return false;
   OrientatePolygon_PFPointList0(oPolygon, oCCW);
   if (aClear_nPolygons) M2dManager->Clear_TFPointListList(nPolygons, true);
-  TDynFPoints Pts = PointsOf(oPolygon);
+  TDynFPoints Pts = M2dManager->Convert_TFPointList_To_TDynFPoints(oPolygon);
   if (Pts.size() < 3) return false;
   std::vector<TDynFPoints> Pieces;
   const bool Ok =

@@ -93,15 +93,6 @@ double OutlineToOutline(const TFPoint* A, std::size_t nA, const TFPoint* B, std:
   return Best.Put(pXYa, pXYb);
 }
 
-TDynFPoints PointsOf(const TList* L) {
-  TDynFPoints Pts;
-  if (!L) return Pts;
-  Pts.reserve(std::size_t(L->Count()));
-  for (int32_t i = 0; i < L->Count(); ++i)
-    if (auto P = static_cast<const TFPoint*>(L->Items(i))) Pts.push_back(*P);
-  return Pts;
-}
-
 }  // namespace
 
 double TM2dQueryer::Space_CircleToCircle(const TFPoint& aCXY, double aRad, const TFPoint& bCXY, double bRad,
@@ -173,7 +164,8 @@ double TM2dQueryer::Space_CircleToPolyLine(const TFPoint& aCXY, double aRad, con
 double TM2dQueryer::Space_PolygonToPolygon_TFPointList(const TList* aPolygon, const TList* bPolygon, const TFRect*,
                                                        const TFRect*, TFPoint* pXYa, TFPoint* pXYb) const {
   // The lists are read, never closed in place: the closing edge is implied.
-  const TDynFPoints A = PointsOf(aPolygon), B = PointsOf(bPolygon);
+  const TDynFPoints A = M2dManager->Convert_TFPointList_To_TDynFPoints(aPolygon);
+  const TDynFPoints B = M2dManager->Convert_TFPointList_To_TDynFPoints(bPolygon);
   return OutlineToOutline(A.data(), A.size(), B.data(), B.size(), pXYa, pXYb);
 }
 
