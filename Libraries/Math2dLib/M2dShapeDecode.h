@@ -299,6 +299,17 @@ private:
   // Outer with the hole Inner (both changed) appended to Out as one outline; Outer alone when
   // Inner is empty. False when the merge fails.
   static bool MergeHole(TDynFPoints& Outer, TDynFPoints& Inner, TDynFPoints& Out);
+  // A rectangle with its flagged corners cut: each flagged corner gives its two points of aCut
+  // (past the first corner, with aDropRepeats, not a point equal to the one before), the plain
+  // rectangle for an inset d of 0, nothing when d does not fit; turned by aRotDeg into the array.
+  void CutCornerRect(double aCX, double aCY, double aRadX, double aRadY, double d, double aRotDeg, TCorners aCorners,
+                     const TFPoint (&aCut)[4][2], bool aDropRepeats, TFPoint* aPolygon, int32_t& aPointNum,
+                     int32_t startID, int32_t aCapacity);
+  // The round- or square-ended arc stroke into the caller's array from StartID.
+  void ArcStroke(bool aRound, const TFPoint& arcCenter, const TFPoint& arcStart, const TFPoint& arcEnd,
+                 TRotateOrient arcOrient, double lineW, TFPoint* aPolygon, int32_t StartID, int32_t& aPointNum,
+                 const TFPoint* pArcStartExpandVector, const TFPoint* pArcEndExpandVector, double* pArcSegLength,
+                 int32_t aCapacity);
   // The oval and ellipse donuts: the outline Core draws and the one aLineW inside it, merged.
   using TCurvedCore = void (TM2dShapeDecoder::*)(double, double, double, double, double, int32_t, TDynFPoints&);
   void CurvedDonut(TCurvedCore Core, double aCX, double aCY, double aRadX, double aRadY, double aLineW,

@@ -273,97 +273,71 @@ void TM2dShapeDecoder::RndRectToPolygon(double aCX, double aCY, double aRadX, do
   Emit(Pts, aPolygon, startID, Room, aPointNum);
 }
 
-void TM2dShapeDecoder::ChamfRectToPolygon(double aCX, double aCY, double aRadX, double aRadY, double aCornerRad,
-                                          double aRotDeg, TFPoint* aPolygon, int32_t& aPointNum,
-                                          const double* /*pDTheta*/, TCorners aCorners, int32_t startID,
-                                          int32_t aCapacity) {
+void TM2dShapeDecoder::CutCornerRect(double aCX, double aCY, double aRadX, double aRadY, double d, double aRotDeg,
+                                     TCorners aCorners, const TFPoint (&aCut)[4][2], bool aDropRepeats,
+                                     TFPoint* aPolygon, int32_t& aPointNum, int32_t startID, int32_t aCapacity) {
   aPointNum = 0;
   const int32_t Room = this->Room(aPolygon, startID, aCapacity);
-  if (Room == 0 || !AllFinite({aCX, aCY, aRadX, aRadY, aCornerRad, aRotDeg})) return;
+  if (Room == 0 || !AllFinite({aCX, aCY, aRadX, aRadY, d, aRotDeg})) return;
   TDynFPoints Pts;
-  if (IsZero(aCornerRad)) {
+  if (IsZero(d)) {
     SqrRectCore(aCX, aCY, aRadX, aRadY, Pts);
-  } else if (InsetFits(aRadX, aRadY, aCornerRad)) {
-    const double d = aCornerRad;
+  } else if (InsetFits(aRadX, aRadY, d)) {
     const TSides s = SidesOf(aCX, aCY, aRadX, aRadY);
-    if (aCorners.Contains(cnUpperRight)) Pts.insert(Pts.end(), {{s.R, s.T - d}, {s.R - d, s.T}});
-    else Pts.push_back({s.R, s.T});
-    if (aCorners.Contains(cnUpperLeft)) Pts.insert(Pts.end(), {{s.L + d, s.T}, {s.L, s.T - d}});
-    else Pts.push_back({s.L, s.T});
-    if (aCorners.Contains(cnLowerLeft)) Pts.insert(Pts.end(), {{s.L, s.B + d}, {s.L + d, s.B}});
-    else Pts.push_back({s.L, s.B});
-    if (aCorners.Contains(cnLowerRight)) Pts.insert(Pts.end(), {{s.R - d, s.B}, {s.R, s.B + d}});
-    else Pts.push_back({s.R, s.B});
+    const TFPoint Corner[4] = {{s.R, s.T}, {s.L, s.T}, {s.L, s.B}, {s.R, s.B}};
+    const TCorner Order[4] = {cnUpperRight, cnUpperLeft, cnLowerLeft, cnLowerRight};
+    for (int i = 0; i < 4; ++i) {
+      if (!aCorners.Contains(Order[i])) {
+        Pts.push_back(Corner[i]);
+        continue;
+      }
+      for (const TFPoint& P : aCut[i]) {
+        if (i > 0 && aDropRepeats) AddDistinct(Pts, P);
+        else Pts.push_back(P);
+      }
+    }
   }
   Turn(Pts, 0, aCX, aCY, aRotDeg);
   Emit(Pts, aPolygon, startID, Room, aPointNum);
 }
 
-namespace {
-
-// A hexagon cut from the rectangle: each corner's two cut points (Cut[corner]) where the corner is
-// flagged, else the corner itself; the cut points of all but the first corner are not repeated.
-void HexagonCore(const TSides& s, TCorners aCorners, const TFPoint (&Cut)[4][2], TDynFPoints& Out) {
-  const TFPoint Corner[4] = {{s.R, s.T}, {s.L, s.T}, {s.L, s.B}, {s.R, s.B}};
-  const TCorner Order[4] = {cnUpperRight, cnUpperLeft, cnLowerLeft, cnLowerRight};
-  for (int i = 0; i < 4; ++i) {
-    if (!aCorners.Contains(Order[i])) {
-      Out.push_back(Corner[i]);
-      continue;
-    }
-    for (const TFPoint& P : Cut[i]) {
-      if (i == 0) Out.push_back(P);
-      else AddDistinct(Out, P);
-    }
-  }
+void TM2dShapeDecoder::ChamfRectToPolygon(double aCX, double aCY, double aRadX, double aRadY, double aCornerRad,
+                                          double aRotDeg, TFPoint* aPolygon, int32_t& aPointNum,
+                                          const double* /*pDTheta*/, TCorners aCorners, int32_t startID,
+                                          int32_t aCapacity) {
+  const double d = aCornerRad;
+  const TSides s = SidesOf(aCX, aCY, aRadX, aRadY);
+  const TFPoint Cut[4][2] = {{{s.R, s.T - d}, {s.R - d, s.T}},
+                             {{s.L + d, s.T}, {s.L, s.T - d}},
+                             {{s.L, s.B + d}, {s.L + d, s.B}},
+                             {{s.R - d, s.B}, {s.R, s.B + d}}};
+  CutCornerRect(aCX, aCY, aRadX, aRadY, d, aRotDeg, aCorners, Cut, false, aPolygon, aPointNum, startID, aCapacity);
 }
-
-}  // namespace
 
 void TM2dShapeDecoder::HoriHexagonToPolygon(double aCX, double aCY, double aRadX, double aRadY, double aCornerRadX,
                                             double aRotDeg, TFPoint* aPolygon, int32_t& aPointNum,
                                             const double* /*pDTheta*/, TCorners aCorners, int32_t startID,
                                             int32_t aCapacity) {
-  aPointNum = 0;
-  const int32_t Room = this->Room(aPolygon, startID, aCapacity);
-  if (Room == 0 || !AllFinite({aCX, aCY, aRadX, aRadY, aCornerRadX, aRotDeg})) return;
-  TDynFPoints Pts;
-  if (IsZero(aCornerRadX)) {
-    SqrRectCore(aCX, aCY, aRadX, aRadY, Pts);
-  } else if (InsetFits(aRadX, aRadY, aCornerRadX)) {
-    const double d = aCornerRadX;
-    const TSides s = SidesOf(aCX, aCY, aRadX, aRadY);
-    const TFPoint Cut[4][2] = {{{s.R, aCY}, {s.R - d, s.T}},
-                               {{s.L + d, s.T}, {s.L, aCY}},
-                               {{s.L, aCY}, {s.L + d, s.B}},
-                               {{s.R - d, s.B}, {s.R, aCY}}};
-    HexagonCore(s, aCorners, Cut, Pts);
-  }
-  Turn(Pts, 0, aCX, aCY, aRotDeg);
-  Emit(Pts, aPolygon, startID, Room, aPointNum);
+  const double d = aCornerRadX;
+  const TSides s = SidesOf(aCX, aCY, aRadX, aRadY);
+  const TFPoint Cut[4][2] = {{{s.R, aCY}, {s.R - d, s.T}},
+                             {{s.L + d, s.T}, {s.L, aCY}},
+                             {{s.L, aCY}, {s.L + d, s.B}},
+                             {{s.R - d, s.B}, {s.R, aCY}}};
+  CutCornerRect(aCX, aCY, aRadX, aRadY, d, aRotDeg, aCorners, Cut, true, aPolygon, aPointNum, startID, aCapacity);
 }
 
 void TM2dShapeDecoder::VertHexagonToPolygon(double aCX, double aCY, double aRadX, double aRadY, double aCornerRadY,
                                             double aRotDeg, TFPoint* aPolygon, int32_t& aPointNum,
                                             const double* /*pDTheta*/, TCorners aCorners, int32_t startID,
                                             int32_t aCapacity) {
-  aPointNum = 0;
-  const int32_t Room = this->Room(aPolygon, startID, aCapacity);
-  if (Room == 0 || !AllFinite({aCX, aCY, aRadX, aRadY, aCornerRadY, aRotDeg})) return;
-  TDynFPoints Pts;
-  if (IsZero(aCornerRadY)) {
-    SqrRectCore(aCX, aCY, aRadX, aRadY, Pts);
-  } else if (InsetFits(aRadX, aRadY, aCornerRadY)) {
-    const double d = aCornerRadY;
-    const TSides s = SidesOf(aCX, aCY, aRadX, aRadY);
-    const TFPoint Cut[4][2] = {{{s.R, s.T - d}, {aCX, s.T}},
-                               {{aCX, s.T}, {s.L, s.T - d}},
-                               {{s.L, s.B + d}, {aCX, s.B}},
-                               {{aCX, s.B}, {s.R, s.B + d}}};
-    HexagonCore(s, aCorners, Cut, Pts);
-  }
-  Turn(Pts, 0, aCX, aCY, aRotDeg);
-  Emit(Pts, aPolygon, startID, Room, aPointNum);
+  const double d = aCornerRadY;
+  const TSides s = SidesOf(aCX, aCY, aRadX, aRadY);
+  const TFPoint Cut[4][2] = {{{s.R, s.T - d}, {aCX, s.T}},
+                             {{aCX, s.T}, {s.L, s.T - d}},
+                             {{s.L, s.B + d}, {aCX, s.B}},
+                             {{aCX, s.B}, {s.R, s.B + d}}};
+  CutCornerRect(aCX, aCY, aRadX, aRadY, d, aRotDeg, aCorners, Cut, true, aPolygon, aPointNum, startID, aCapacity);
 }
 
 void TM2dShapeDecoder::TriangleToPolygon(double aCX, double aCY, double triW, double triH, TFPoint* aPolygon,

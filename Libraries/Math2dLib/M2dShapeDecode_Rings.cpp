@@ -73,18 +73,26 @@ void TM2dShapeDecoder::ArcStrokeCore(bool aRound, const TFPoint& C, const TFPoin
   BuildFitting(aRoom, aRound ? aRoom / 4 : aRoom / 2, Build, Out);
 }
 
+void TM2dShapeDecoder::ArcStroke(bool aRound, const TFPoint& arcCenter, const TFPoint& arcStart,
+                                 const TFPoint& arcEnd, TRotateOrient arcOrient, double lineW, TFPoint* aPolygon,
+                                 int32_t StartID, int32_t& aPointNum, const TFPoint* pArcStartExpandVector,
+                                 const TFPoint* pArcEndExpandVector, double* pArcSegLength, int32_t aCapacity) {
+  aPointNum = 0;
+  const int32_t Room = this->Room(aPolygon, StartID, aCapacity);
+  if (Room == 0) return;
+  TDynFPoints Pts;
+  ArcStrokeCore(aRound, arcCenter, arcStart, arcEnd, arcOrient, lineW, pArcStartExpandVector, pArcEndExpandVector,
+                pArcSegLength, StartID > 0 ? &aPolygon[StartID - 1] : nullptr, Room, Pts);
+  Emit(Pts, aPolygon, StartID, Room, aPointNum);
+}
+
 void TM2dShapeDecoder::RndArcToPolygon(const TFPoint& arcCenter, const TFPoint& arcStart, const TFPoint& arcEnd,
                                        TRotateOrient arcOrient, double lineW, TFPoint* aPolygon, int32_t StartID,
                                        int32_t& aPointNum, const TFPoint* pArcStartExpandVector,
                                        const TFPoint* pArcEndExpandVector, double* pArcSegLength,
                                        int32_t aCapacity) {
-  aPointNum = 0;
-  const int32_t Room = this->Room(aPolygon, StartID, aCapacity);
-  if (Room == 0) return;
-  TDynFPoints Pts;
-  ArcStrokeCore(true, arcCenter, arcStart, arcEnd, arcOrient, lineW, pArcStartExpandVector, pArcEndExpandVector,
-                pArcSegLength, StartID > 0 ? &aPolygon[StartID - 1] : nullptr, Room, Pts);
-  Emit(Pts, aPolygon, StartID, Room, aPointNum);
+  ArcStroke(true, arcCenter, arcStart, arcEnd, arcOrient, lineW, aPolygon, StartID, aPointNum, pArcStartExpandVector,
+            pArcEndExpandVector, pArcSegLength, aCapacity);
 }
 
 void TM2dShapeDecoder::SqrArcToPolygon(const TFPoint& arcCenter, const TFPoint& arcStart, const TFPoint& arcEnd,
@@ -92,13 +100,8 @@ void TM2dShapeDecoder::SqrArcToPolygon(const TFPoint& arcCenter, const TFPoint& 
                                        int32_t& aPointNum, const TFPoint* pArcStartExpandVector,
                                        const TFPoint* pArcEndExpandVector, double* pArcSegLength,
                                        int32_t aCapacity) {
-  aPointNum = 0;
-  const int32_t Room = this->Room(aPolygon, StartID, aCapacity);
-  if (Room == 0) return;
-  TDynFPoints Pts;
-  ArcStrokeCore(false, arcCenter, arcStart, arcEnd, arcOrient, lineW, pArcStartExpandVector, pArcEndExpandVector,
-                pArcSegLength, StartID > 0 ? &aPolygon[StartID - 1] : nullptr, Room, Pts);
-  Emit(Pts, aPolygon, StartID, Room, aPointNum);
+  ArcStroke(false, arcCenter, arcStart, arcEnd, arcOrient, lineW, aPolygon, StartID, aPointNum,
+            pArcStartExpandVector, pArcEndExpandVector, pArcSegLength, aCapacity);
 }
 
 // ---------------------------------------------------------------------------------------------
