@@ -168,6 +168,18 @@ TEST(RastBitmapPaint, TextAtItsTopLeftCornerAndNilCanvas) {
   RastBitmapPainter->Polygon(nullptr, Quad, bsSolid);
 }
 
+TEST(RastBitmapPaint, ColoursComeBackWhenDrawingFails) {
+  TBitmap B = CallerBitmap(20, 10);
+  const TColor Pen = clBlack, Brush = clRed;
+  {
+    TNoFontFile NoFont;
+    EXPECT_THROW(RastBitmapPainter->DrawText(&B.Canvas(), {1, 1}, u"x", bsSolid, &Pen, &Brush),
+                 EInvalidGraphicOperation);
+  }
+  EXPECT_EQ(B.Canvas().Pen().Color, CallerPen);
+  EXPECT_EQ(B.Canvas().Brush().Color, CallerBrush);
+}
+
 TEST(RastBitmapPaint, OneInstanceNamedAfterItsModule) {
   ASSERT_NE(RastBitmapPainter, nullptr);
   EXPECT_EQ(RastBitmapPainter->UnitFileName(), u"RastBitmapPaint");

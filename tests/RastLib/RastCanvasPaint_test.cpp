@@ -247,6 +247,19 @@ TEST(RastCanvasPaint, TextPlainAndTurned) {
   EXPECT_TRUE(SamePixels(Got, Want));
 }
 
+TEST(RastCanvasPaint, TurnedTextPutsTheFontBackWhenDrawingFails) {
+  TBitmap B = Blank(20, 20);
+  B.Canvas().Font().Color = clGreen;
+  const TFont Before = B.Canvas().Font();
+  {
+    TNoFontFile NoFont;
+    EXPECT_THROW(RastCanvasPainter->DrawText(&B.Canvas(), {1, 1}, clRed, u"x", 45.0f), EInvalidGraphicOperation);
+  }
+  EXPECT_EQ(B.Canvas().Font().Color, clGreen);
+  EXPECT_EQ(B.Canvas().Font().Size, Before.Size);
+  EXPECT_EQ(B.Canvas().Font().Escapement, Before.Escapement);
+}
+
 TEST(RastCanvasPaint, TargetTextPlacedByAlignment) {
   const String Text = u"Mk";
   TBitmap Probe = Blank(10, 10);

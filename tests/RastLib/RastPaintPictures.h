@@ -4,8 +4,10 @@
 
 #include "Toolkit/Graphics.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,5 +67,32 @@ inline void SavePicture(const TBitmap& B, const std::string& Name) {
   std::filesystem::create_directories(Dir);
   B.SaveToFile((Dir / (Name + ".bmp")).u16string());
 }
+
+// While it lives, text has no font file to draw with, so every text output raises.
+class TNoFontFile {
+public:
+  TNoFontFile() {
+    if (const char* Old = std::getenv(Name)) FOld = Old;
+    Set("no-such-font-file.ttf");
+  }
+  ~TNoFontFile() {
+    if (FOld) Set(FOld->c_str());
+    else Set("");
+  }
+  TNoFontFile(const TNoFontFile&) = delete;
+  TNoFontFile& operator=(const TNoFontFile&) = delete;
+
+private:
+  static constexpr const char* Name = "QUENDRICK_FONT_FILE";
+  static void Set(const char* Value) {
+#ifdef _WIN32
+    _putenv_s(Name, Value);
+#else
+    if (*Value) setenv(Name, Value, 1);
+    else unsetenv(Name);
+#endif
+  }
+  std::optional<std::string> FOld;
+};
 
 }  // namespace painttest

@@ -69,6 +69,14 @@ TEST(RastPaintCanvas, TextAtRoundedPositionOverTheGivenColour) {
   W.TextOut(4, 4, u"Tx");
   EXPECT_TRUE(SamePixels(Got, Want));
 
+  // The caller's brush comes back also when the text cannot be drawn.
+  {
+    TNoFontFile NoFont;
+    EXPECT_THROW(RastPainter->Paint_Text(&Got.Canvas(), TPointF{1, 1}, u"x", &Behind, false),
+                 EInvalidGraphicOperation);
+  }
+  EXPECT_EQ(Got.Canvas().Brush().Color, clYellow);
+
   // A hollow brush leaves what lies behind the text.
   TBitmap Clear = Blank(50, 30), ClearWant = Blank(50, 30);
   Clear.Canvas().Brush().Style = bsClear;
