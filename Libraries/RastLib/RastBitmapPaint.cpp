@@ -67,7 +67,8 @@ void TRastBitmapPainter::Ellipse(TCanvas* aCanvas, TPoint cirCXY, int32_t cirRad
 }
 
 void TRastBitmapPainter::Ellipse1(TCanvas* aCanvas, int32_t aLeft, int32_t aTop, int32_t aRight, int32_t aBottom,
-                                  TBrushStyle aBrshKind, const TColor* pPenClr, const TColor* pBrushClr, bool doLockUnLock) {
+                                  TBrushStyle aBrshKind, const TColor* pPenClr, const TColor* pBrushClr,
+                                  bool doLockUnLock) {
   // In 64 bits: the sums and differences of far-apart corners do not fit in 32.
   const TPoint C{int32_t((int64_t(aLeft) + aRight) / 2), int32_t((int64_t(aTop) + aBottom) / 2)};
   const int32_t rx = int32_t(std::llabs(int64_t(aRight) - aLeft) / 2);
@@ -102,8 +103,8 @@ void TRastBitmapPainter::PolyLine(TCanvas* aCanvas, std::span<const TPoint> aPts
   aCanvas->Polyline(aPts.data(), PointCount(aPts));
 }
 
-void TRastBitmapPainter::Line(TCanvas* aCanvas, TPoint lineSXY, TPoint lineEXY, PInteger, const TColor* pPenClr, const TColor*,
-                              bool) {
+void TRastBitmapPainter::Line(TCanvas* aCanvas, TPoint lineSXY, TPoint lineEXY, PInteger, const TColor* pPenClr,
+                              const TColor*, bool) {
   if (!aCanvas) return;
   TCallColors Colors(*aCanvas, pPenClr, nullptr);
   aCanvas->MoveTo(lineSXY.X, lineSXY.Y);

@@ -40,7 +40,8 @@ public:
   // ray through arcStart to the ray through arcEnd: clockwise for oCW, counter-clockwise
   // otherwise, as the canvas turns. Pen colour only.
   void Arc(TCanvas* aCanvas, TPoint arcCXY, TPoint arcStart, TPoint arcEnd, TRotateOrient arcOrient,
-           PInteger plnWidth, const TColor* pPenClr = nullptr, const TColor* pBrushClr = nullptr, bool doLockUnLock = false);
+           PInteger plnWidth, const TColor* pPenClr = nullptr, const TColor* pBrushClr = nullptr,
+           bool doLockUnLock = false);
   // The circle in (cx - r, cy - r, cx + r, cy + r).
   void Circle(TCanvas* aCanvas, TPoint cirCXY, int32_t cirRad, TBrushStyle aBrshKind, const TColor* pPenClr = nullptr,
               const TColor* pBrushClr = nullptr, bool doLockUnLock = false);
@@ -66,8 +67,8 @@ public:
   void Line(TCanvas* aCanvas, TPoint lineSXY, TPoint lineEXY, PInteger pLnWidth, const TColor* pPenClr = nullptr,
             const TColor* pBrushClr = nullptr, bool doLockUnLock = false);
   // The text with its top-left corner at aXY, in the canvas's font.
-  void DrawText(TCanvas* aCanvas, TPoint aXY, const String& aText, TBrushStyle aBrshKind, const TColor* pPenClr = nullptr,
-                const TColor* pBrushClr = nullptr, bool doLockUnLock = false);
+  void DrawText(TCanvas* aCanvas, TPoint aXY, const String& aText, TBrushStyle aBrshKind,
+                const TColor* pPenClr = nullptr, const TColor* pBrushClr = nullptr, bool doLockUnLock = false);
 
 protected:
   friend class TOneInstance<TAbstractRastBitmapPainter>;

@@ -53,7 +53,8 @@ const TMarkCase MarkCases[] = {
        Settings(C, clBlue, 3, bsClear);
        C.Rectangle(0, 0, 30, 20);
      }},
-    {"DrawClearRectangle", [](TCanvas* C) { RastCanvasPainter->DrawClearRectangle(C, Rect(3, 4, 35, 30), clBlue, psDot, 1, 1); },
+    {"DrawClearRectangle",
+     [](TCanvas* C) { RastCanvasPainter->DrawClearRectangle(C, Rect(3, 4, 35, 30), clBlue, psDot, 1, 1); },
      [](TCanvas& C) {
        Settings(C, clBlue, 1, bsClear);
        C.Pen().Style = psDot;
@@ -186,7 +187,8 @@ TEST(RastCanvasPaint, MarksPutBackWhatTheySaved) {
       {"dot", [](TCanvas* C) { RastCanvasPainter->PaintScreenMark(C, 9, 9, clRed, pmXor, 1); }, false, false},
       {"corner", [](TCanvas* C) { RastCanvasPainter->PaintScreenCornerMark(C, 9, 9, 4, clRed, pmXor, cnLowerLeft); },
        false, false},
-      {"target", [](TCanvas* C) { RastCanvasPainter->PaintScreenTriMark(C, 9, 9, 2, 2, clRed, pmXor, 4, 1, u"T", maTop); },
+      {"target",
+       [](TCanvas* C) { RastCanvasPainter->PaintScreenTriMark(C, 9, 9, 2, 2, clRed, pmXor, 4, 1, u"T", maTop); },
        false, false},
       {"cross", [](TCanvas* C) { RastCanvasPainter->PaintScreenCrossMark(C, {3, 15}, u"c", clRed, pmXor, 10); },
        true, true},
