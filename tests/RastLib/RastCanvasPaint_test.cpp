@@ -159,21 +159,53 @@ TEST(RastCanvasPaint, EachMarkIsItsShapesInItsSettings) {
   }
 }
 
-TEST(RastCanvasPaint, CornerMarkExactly) {
-  // Lower right at (6, 6), size 5: the triangle (6, 6), (1, 6), (6, 1), outline and inside.
-  TBitmap B = Blank(9, 8);
-  RastCanvasPainter->PaintScreenCornerMark(&B.Canvas(), 6, 6, 5, clBlack, pmCopy, cnLowerRight);
-  const TPicture Want = {
-      ".........",  //
-      "......#..",  //
-      ".....##..",  //
-      "....###..",  //
-      "...####..",  //
-      "..#####..",  //
-      ".######..",  //
-      ".........",  //
+TEST(RastCanvasPaint, MarksExactly) {
+  const struct {
+    const char* Name;
+    int32_t W, H;
+    std::function<void(TCanvas*)> Paint;
+    TPicture Want;
+  } Cases[] = {
+      // Lower right at (6, 6), size 5: the triangle (6, 6), (1, 6), (6, 1), outline and inside.
+      {"corner mark",
+       9,
+       8,
+       [](TCanvas* C) { RastCanvasPainter->PaintScreenCornerMark(C, 6, 6, 5, clBlack, pmCopy, cnLowerRight); },
+       {
+           ".........",  //
+           "......#..",  //
+           ".....##..",  //
+           "....###..",  //
+           "...####..",  //
+           "..#####..",  //
+           ".######..",  //
+           ".........",  //
+       }},
+      // The circle in (1, 1, 9, 9) and the lines (1, 5)-(9, 5) and (5, 1)-(5, 9), end points left out.
+      {"circle mark",
+       11,
+       11,
+       [](TCanvas* C) { RastCanvasPainter->PaintCircleMark(C, 5, 5, 4, clBlack, pmCopy); },
+       {
+           "...........",  //
+           "...####....",  //
+           "..#..#.#...",  //
+           ".#...#..#..",  //
+           ".#...#..#..",  //
+           ".########..",  //
+           ".#...#..#..",  //
+           "..#..#.#...",  //
+           "...####....",  //
+           "...........",  //
+           "...........",  //
+       }},
   };
-  EXPECT_EQ(Show(Picture(B, Legend)), Show(Want));
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TBitmap B = Blank(Case.W, Case.H);
+    Case.Paint(&B.Canvas());
+    EXPECT_EQ(Show(Picture(B, Legend)), Show(Case.Want));
+  }
 }
 
 TEST(RastCanvasPaint, MarksPutBackWhatTheySaved) {
