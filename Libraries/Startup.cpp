@@ -10,6 +10,8 @@
 #include "Math2dLib/M2dStepRepeat.h"
 #include "Math2dLib/M2dUnitSwitch.h"
 #include "Math2dLib/M2dVectorFit.h"
+#include "RastLib/RastBitmapPaint.h"
+#include "RastLib/RastCanvasPaint.h"
 #include "RastLib/RastGVariable.h"
 #include "RastLib/RastManage.h"
 #include "RastLib/RastPaint.h"
@@ -49,6 +51,8 @@ TModuleStartupRow Rows[] = {
     {u"M2dEdit", StartM2dEdit, StopM2dEdit},                             // 18
     {u"M2dShapeDecode", StartM2dShapeDecode, StopM2dShapeDecode},        // 19
     {u"RastShapePaint", StartRastShapePaint, StopRastShapePaint},  // 20
+    {u"RastBitmapPaint", StartRastBitmapPaint, StopRastBitmapPaint},  // 21
+    {u"RastCanvasPaint", StartRastCanvasPaint, StopRastCanvasPaint},  // 25
     {u"RastManage", StartRastManage, StopRastManage},              // 27
     {u"RastQuery", StartRastQuery, StopRastQuery},                 // 28
     {u"CrsFileBrowse", CrsFileBrowseStart, CrsFileBrowseStop},    // 29

@@ -29,6 +29,8 @@ TEST(Startup, TheRowsRunInTheModulesOrder) {
       "M2dEdit",
       "M2dShapeDecode",
       "RastShapePaint",
+      "RastBitmapPaint",
+      "RastCanvasPaint",
       "RastManage",
       "RastQuery",
       "CrsFileBrowse",

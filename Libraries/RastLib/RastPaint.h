@@ -205,6 +205,53 @@ public:
   bool Paint_HSVGradient(TBitmap* aBmp, THSVMode aHSV, uint16_t aHue, uint8_t aSaturation, uint8_t aValue,
                          TColor BackgroundColor);
 
+  // ---- canvas drawing, rulers and down-sized copies --------------------------------------------
+  // The alpha and begin/end-scene arguments are accepted for callers and change nothing. A nil
+  // canvas or bitmap draws nothing.
+
+  // Square cells of aGridPxlW pixels from the top-left corner, outlined in black and filled in
+  // turn with dark red, blue and green so that neighbours differ. False when nothing was drawn.
+  bool Paint_RGBGrid(TBitmap* aBmp, int32_t aGridPxlW, bool blDoBeginEndScene);
+  // Draws frBmp with its top-left corner at the canvas origin.
+  void CanvasDraw(TCanvas* toCanvas, const TBitmap* frBmp);
+  // The text with its top-left corner at atXY (rounded). With pAtClr the brush takes that colour
+  // for the call, and a solid brush fills the text's cell behind it.
+  void Paint_Text(TCanvas* aCanvas, TPointF atXY, const String& sText, const TColor* pAtClr, bool blBeginEndScene);
+  // The rectangle in exclusive-or (drawing it twice restores the canvas) with a pen of
+  // Round(aThickness) pixels, and sText at its top-left corner.
+  void Paint_CanvasRect(TCanvas* aCanvas, const TRect& cnvMinMax, TColor aClr, const String& sText,
+                        float aThickness, uint8_t aAlpha, bool blBeginEndScene);
+  // Rulers along the bottom (X) and the left (Y) edge, aRulerPixelW pixels thick, ticked in
+  // aDisplayUnit for a canvas showing aRes_Mm_Pxl millimetres per image pixel at the given
+  // scale; the values start at the given millimetres at the canvas's left and bottom edges.
+  void PaintXYRulers(double aRasView_ScaleCanvasDivReal, double aRes_Mm_Pxl, double aRulerStartX_mm,
+                     double aRulerStartY_mm, TCanvas* aCanvas, int32_t aCanvasW, int32_t aCanvasH,
+                     int32_t aRulerPixelW, int32_t aRulerPixelH, TColor aRulerColor, uint8_t aRulerAlpha,
+                     TValueUnit aDisplayUnit, TAxisTypes rulersVisible, float aFontSize,
+                     bool aDoCanvasBeginEndScene);
+  // The same at scale 1.
+  void PaintXYRulers_Vect(double aRes_Mm_Pxl, double aRulerStartX_mm, double aRulerStartY_mm, TCanvas* aCanvas,
+                          int32_t aCanvasW, int32_t aCanvasH, int32_t aRulerPixelW, int32_t aRulerPixelH,
+                          TColor aRulerColor, uint8_t aRulerAlpha, TValueUnit aDisplayUnit,
+                          TAxisTypes rulersVisible, float aFontSize, bool aDoCanvasBeginEndScene);
+  // A 50-pixel-thick ruler from the image point rulerStartImgXY rightwards (axsX) or upwards
+  // (axsY), a whole number of major steps long: rulerLength_mm (0: a third of the canvas) comes
+  // back rounded to them, getFloatingRulerCnvMinMax receives the ruler's canvas rectangle.
+  void PaintFloatingRuler(const TRastView& aView, TPoint& rulerStartImgXY, double aRes_Mm_Pxl,
+                          double& rulerLength_mm, TRect& getFloatingRulerCnvMinMax, TCanvas* aCanvas,
+                          int32_t aCanvasW, int32_t aCanvasH, TValueUnit aDisplayUnit, TAxisType rulerDirection,
+                          TColor aRulerClr, uint8_t aRulerAlpha, float aFontSize, bool doBeginEndScene);
+  // aFloatingRulerLengthMm when positive, else a third of the canvas width (X) or height (Y) in
+  // millimetres; 1 for another direction.
+  double Get_FloatingRulerLength(const TRastView& aView, TAxisType rulerDir, int32_t aCanvasW, int32_t aCanvasH,
+                                 double mmPerPxlCnv, double aFloatingRulerLengthMm);
+  // The whole image fitted into dnSzBmp (first resized to dnSzBmpW x dnSzBmpH when both are
+  // positive); the view used comes back in aDnSzImgView. False for an empty image or target.
+  bool Get_DownSizedImage(TRastView& aDnSzImgView, TBitmap* dnSzBmp, TBitmap* imgBmp, int32_t dnSzBmpW,
+                          int32_t dnSzBmpH);
+  // The same dnSzBmpW wide and as high as keeps the image's aspect (at least 1 pixel).
+  bool Get_DownSizedImageA(TRastView& aDnSzImgView, TBitmap* dnSzBmp, TBitmap* imgBmp, int32_t dnSzBmpW);
+
 protected:
   friend class TOneInstance<TAbstractRastPainter>;
   TRastPainter() = default;
