@@ -15,6 +15,7 @@
 #include "RastLib/RastPaint.h"
 #include "RastLib/RastQuery.h"
 #include "RastLib/RastShapePaint.h"
+#include "RastLib/RastTransform.h"
 #include "RastLib/RastTypeDefine.h"
 #include "RastLib/RastViewControl.h"
 #include "UtilityLib/CrsFileBrowse.h"
@@ -49,6 +50,7 @@ TModuleStartupRow Rows[] = {
     {u"M2dEdit", StartM2dEdit, StopM2dEdit},                             // 18
     {u"M2dShapeDecode", StartM2dShapeDecode, StopM2dShapeDecode},        // 19
     {u"RastShapePaint", StartRastShapePaint, StopRastShapePaint},  // 20
+    {u"RastTransform", StartRastTransform, StopRastTransform},     // 22
     {u"RastManage", StartRastManage, StopRastManage},              // 27
     {u"RastQuery", StartRastQuery, StopRastQuery},                 // 28
     {u"CrsFileBrowse", CrsFileBrowseStart, CrsFileBrowseStop},    // 29
