@@ -29,6 +29,7 @@ TEST(Startup, TheRowsRunInTheModulesOrder) {
       "M2dEdit",
       "M2dShapeDecode",
       "RastShapePaint",
+      "RastProcess",
       "RastManage",
       "RastQuery",
       "CrsFileBrowse",
