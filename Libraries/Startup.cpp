@@ -13,6 +13,7 @@
 #include "RastLib/RastGVariable.h"
 #include "RastLib/RastManage.h"
 #include "RastLib/RastPaint.h"
+#include "RastLib/RastProcess.h"
 #include "RastLib/RastQuery.h"
 #include "RastLib/RastShapePaint.h"
 #include "RastLib/RastTransform.h"
@@ -51,6 +52,7 @@ TModuleStartupRow Rows[] = {
     {u"M2dShapeDecode", StartM2dShapeDecode, StopM2dShapeDecode},        // 19
     {u"RastShapePaint", StartRastShapePaint, StopRastShapePaint},  // 20
     {u"RastTransform", StartRastTransform, StopRastTransform},     // 22
+    {u"RastProcess", StartRastProcess, StopRastProcess},           // 26
     {u"RastManage", StartRastManage, StopRastManage},              // 27
     {u"RastQuery", StartRastQuery, StopRastQuery},                 // 28
     {u"CrsFileBrowse", CrsFileBrowseStart, CrsFileBrowseStop},    // 29

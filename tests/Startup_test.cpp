@@ -30,6 +30,7 @@ TEST(Startup, TheRowsRunInTheModulesOrder) {
       "M2dShapeDecode",
       "RastShapePaint",
       "RastTransform",
+      "RastProcess",
       "RastManage",
       "RastQuery",
       "CrsFileBrowse",
