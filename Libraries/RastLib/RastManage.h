@@ -459,9 +459,13 @@ public:
 
   // dib (freed first) becomes the bitmap as a raw image: 24 bits give itRGB24, 32 bits itRGBA32,
   // other formats are read as 24 bits. With AutoSizeInPo2 a bitmap whose sides are not powers of
-  // two is first made so. abmp itself is never changed. False for an empty bitmap or a raw image
-  // of 4 GiB or more.
+  // two is first made so. abmp itself is never changed. False for an empty bitmap, a failed
+  // resize or a raw image of 4 GiB or more.
   LongBool TBitmapToDIB(const TBitmap* abmp, TImageRaw& dib, bool AutoSizeInPo2) const;
+  // An itRGBA32 raw image whose pixels are red, green, blue of aBmp (of any format; made a power
+  // of two in size first as above) and alpha = the gray (channel mean) of aAlphaBmp's pixel, that
+  // bitmap stretched to aBmp's size when they differ. Neither bitmap is changed.
+  LongBool TBitmapToDIB(const TBitmap* aBmp, const TBitmap* aAlphaBmp, TImageRaw& dib, bool AutoSizeInPo2) const;
   // A packed buffer (new[]; FreeDIB releases it) of an 8-bit bitmap's gray levels (the red of each
   // pixel's colour-table entry, bottom row first) or of a 24-bit bitmap's rows as they lie in
   // memory. Other formats and empty bitmaps give null and False.

@@ -5,6 +5,8 @@
 #include "Math2dLib/M2dManage.h"
 #include "RastLib/RastGVariable.h"
 #include "RastLib/RastPaint.h"
+#include "RastLib/RastProcess.h"
+#include "RastLib/RastTransform.h"
 #include "RastLib/RastViewControl.h"
 #include "Runtime/SysFormat.h"
 #include "Runtime/SysMath.h"
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -322,7 +325,11 @@ LongBool TRastManager::TBitmapToDIB(const TBitmap* abmp, TImageRaw& dib, bool Au
   // The bitmap is read through a copy of ours whenever it has to be changed first.
   TBitmap Work;
   const TBitmap* Src = abmp;
-  (void)AutoSizeInPo2;  // PO2-PENDING
+  if (AutoSizeInPo2 && !IsPo2Bmp(Src)) {
+    Work.Assign(*Src);
+    if (!RastTransformer->RegularBitmap_PowerOf2(&Work)) return false;
+    Src = &Work;
+  }
   if (Src->PixelFormat() != pf24bit && Src->PixelFormat() != pf32bit) {
     ConvertTBitmap_To24bit(Src, &Work);
     Src = &Work;
@@ -346,6 +353,48 @@ LongBool TRastManager::TBitmapToDIB(const TBitmap* abmp, TImageRaw& dib, bool Au
     std::memset(Out, 0, size_t(Stride - 3 * int64_t(W)));
   }
   dib.ImgTp = Type;
+  dib.ImgW = W, dib.ImgH = H;
+  dib.pData = Data;
+  dib.DataByte = uint32_t(Stride * H);
+  return true;
+}
+
+LongBool TRastManager::TBitmapToDIB(const TBitmap* aBmp, const TBitmap* aAlphaBmp, TImageRaw& dib,
+                                    bool AutoSizeInPo2) const {
+  FreeDIB(dib);
+  dib = TImageRaw{};
+  if (!HasPixels(aBmp) || !HasPixels(aAlphaBmp)) return false;
+  // Both bitmaps are read through copies of ours: the colour one when it has to be made a power
+  // of two in size, the alpha one always, as it is turned into 24-bit gray of the colour's size.
+  TBitmap Work;
+  const TBitmap* Src = aBmp;
+  if (AutoSizeInPo2 && !IsPo2Bmp(Src)) {
+    Work.Assign(*Src);
+    if (!RastTransformer->RegularBitmap_PowerOf2(&Work)) return false;
+    Src = &Work;
+  }
+  const int32_t W = Src->Width(), H = Src->Height();
+  TBitmap Alpha;
+  ConvertTBitmap_To24bit(aAlphaBmp, &Alpha);
+  if ((Alpha.Width() != W || Alpha.Height() != H) && !RastTransformer->BmpResize(&Alpha, W, H)) return false;
+  if (!RastProcessor->GrayScale_TBitmap(&Alpha, gsRGB)) return false;
+  if (Alpha.PixelFormat() != pf24bit || Alpha.Width() != W || Alpha.Height() != H) return false;
+  if (int64_t(W) * 4 > MaxRawBytes / H) return false;
+  const int64_t Stride = int64_t(W) * 4;
+  uint8_t* Data = NewRawBytes(Stride * H);
+  if (!Data) return false;
+  // Colour pixels of 3 bytes (24 bits) or 4 (32 bits); any other format is read as 24 bits.
+  std::vector<TRGBQuad> Colors(static_cast<size_t>(W));
+  for (int32_t r = 0; r < H; ++r) {
+    ReadRowColors(*Src, H - 1 - r, 0, W, Colors.data());
+    const uint8_t* A = Alpha.ScanLine(H - 1 - r);
+    uint8_t* Out = Data + r * Stride;
+    for (const TRGBQuad& C : Colors) {
+      Out[0] = C.rgbRed, Out[1] = C.rgbGreen, Out[2] = C.rgbBlue, Out[3] = A[2];
+      Out += 4, A += 3;
+    }
+  }
+  dib.ImgTp = itRGBA32;
   dib.ImgW = W, dib.ImgH = H;
   dib.pData = Data;
   dib.DataByte = uint32_t(Stride * H);

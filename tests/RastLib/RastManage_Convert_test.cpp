@@ -694,3 +694,81 @@ TEST(RastManageConvert, PackedBuffersIntoBitmaps) {
   EXPECT_EQ(Bmp.PixelFormat(), pf24bit);
   EXPECT_EQ(Bytes(Bmp), Before);
 }
+
+TEST(RastManageConvert, RawImagesInPowerOfTwoSizesComeFromACopy) {
+  struct Case {
+    int32_t W, H, WantW, WantH;
+  } Cases[] = {{6, 3, 8, 4}, {5, 7, 4, 8}, {4, 2, 4, 2}, {16, 9, 16, 8}};
+  for (size_t i = 0; i < std::size(Cases); ++i)
+    for (TPixelFormat F : {pf8bit, pf24bit, pf32bit}) {
+      const TBitmap Src = Painted(F, Cases[i].W, Cases[i].H);
+      const auto SrcBytes = Bytes(Src);
+      TImageRaw Dib;
+      ASSERT_TRUE(M().TBitmapToDIB(&Src, Dib, true)) << i;
+      EXPECT_EQ(Dib.ImgW, Cases[i].WantW) << i;
+      EXPECT_EQ(Dib.ImgH, Cases[i].WantH) << i;
+      EXPECT_EQ(Dib.ImgTp, F == pf32bit ? itRGBA32 : itRGB24) << i;
+      EXPECT_EQ(Dib.DataByte, uint32_t(ImageRawStride(Dib.ImgTp, Dib.ImgW) * Dib.ImgH)) << i;
+      EXPECT_EQ(Src.Width(), Cases[i].W) << i << ": the bitmap itself was resized";
+      EXPECT_EQ(Bytes(Src), SrcBytes) << i;
+      M().FreeDIB(Dib);
+    }
+}
+
+TEST(RastManageConvert, RawImagesWithASeparateAlphaBitmap) {
+  // The alpha bitmap's pixels, each block of Scale x Scale pixels of one colour: its gray
+  // (channel mean) becomes the alpha of the colour pixel.
+  const auto AlphaColor = [](int32_t x, int32_t y) {
+    return (x + y) % 3 == 0 ? RGBToColor(30, 60, 90) : RGBToColor(uint8_t(20 * x + 50 * y), uint8_t(20 * x + 50 * y),
+                                                                  uint8_t(20 * x + 50 * y));
+  };
+  // The gray of what the alpha bitmap holds there (an 8-bit one holds the nearest table colour).
+  const auto AlphaOf = [](const TBitmap& Alpha, int32_t x, int32_t y) {
+    const TColor C = Alpha.Canvas().Pixels(x, y);
+    return (ColorRed(C) + ColorGreen(C) + ColorBlue(C)) / 3;
+  };
+  struct Case {
+    TPixelFormat Color, Alpha;
+    int32_t Scale;  // the alpha bitmap's size over the colour bitmap's
+  } Cases[] = {{pf24bit, pf24bit, 1}, {pf32bit, pf24bit, 1}, {pf8bit, pf32bit, 1},
+               {pf24bit, pf8bit, 1},  {pf32bit, pf32bit, 2}, {pf24bit, pf24bit, 3}};
+  for (size_t i = 0; i < std::size(Cases); ++i) {
+    const Case& C = Cases[i];
+    const int32_t W = 5, H = 3;
+    const TBitmap Color = Painted(C.Color, W, H);
+    TBitmap Alpha(W * C.Scale, H * C.Scale, C.Alpha);
+    for (int32_t y = 0; y < Alpha.Height(); ++y)
+      for (int32_t x = 0; x < Alpha.Width(); ++x) Alpha.Canvas().SetPixels(x, y, AlphaColor(x / C.Scale, y / C.Scale));
+    const auto ColorBytes = Bytes(Color), AlphaBytes = Bytes(Alpha);
+    TImageRaw Dib;
+    ASSERT_TRUE(M().TBitmapToDIB(&Color, &Alpha, Dib, false)) << i;
+    ASSERT_EQ(Dib.ImgTp, itRGBA32) << i;
+    ASSERT_EQ(Dib.ImgW, W);
+    ASSERT_EQ(Dib.ImgH, H);
+    ASSERT_EQ(Dib.DataByte, uint32_t(4 * W * H)) << i;
+    for (int32_t r = 0; r < H; ++r)
+      for (int32_t x = 0; x < W; ++x) {
+        const uint8_t* P = Dib.pData + (r * W + x) * 4;  // bottom row first
+        const TColor Want = Color.Canvas().Pixels(x, H - 1 - r);
+        EXPECT_EQ(P[0], ColorRed(Want)) << i << " at " << x << "," << r;
+        EXPECT_EQ(P[1], ColorGreen(Want)) << i;
+        EXPECT_EQ(P[2], ColorBlue(Want)) << i;
+        EXPECT_EQ(P[3], AlphaOf(Alpha, x * C.Scale, (H - 1 - r) * C.Scale)) << i << " at " << x << "," << r;
+      }
+    EXPECT_EQ(Bytes(Color), ColorBytes) << i;
+    EXPECT_EQ(Bytes(Alpha), AlphaBytes) << i << ": the alpha bitmap was changed";
+    EXPECT_EQ(Alpha.PixelFormat(), C.Alpha) << i;
+    M().FreeDIB(Dib);
+  }
+  TBitmap Color = Painted(pf24bit, 6, 3), Alpha = Painted(pf8bit, 6, 3), Empty(6, 0, pf24bit);
+  TImageRaw Dib;
+  EXPECT_FALSE(M().TBitmapToDIB(&Color, &Empty, Dib, false));
+  EXPECT_FALSE(M().TBitmapToDIB(&Empty, &Alpha, Dib, false));
+  EXPECT_FALSE(M().TBitmapToDIB(&Color, nullptr, Dib, false));
+  EXPECT_EQ(Dib.pData, nullptr);
+  ASSERT_TRUE(M().TBitmapToDIB(&Color, &Alpha, Dib, true));  // both brought to 8 x 4
+  EXPECT_EQ(Dib.ImgW, 8);
+  EXPECT_EQ(Dib.ImgH, 4);
+  EXPECT_EQ(Color.Width(), 6);
+  M().FreeDIB(Dib);
+}
