@@ -23,8 +23,8 @@
 namespace {
 
 // Indices of the progress words in the message vocabulary.
-constexpr size_t VerbFlip = 51, VerbFinish = 70;
-constexpr size_t NounImage = 2;
+constexpr size_t VerbRotate = 20, VerbFlip = 51, VerbFinish = 70;
+constexpr size_t NounImage = 2, NounScale = 57;
 
 String Word(const std::vector<String>& Table, size_t Index) { return Index < Table.size() ? Table[Index] : String(); }
 
@@ -186,9 +186,6 @@ LongBool TRastManager::Scanlines_FlipY(uint8_t* pImageStart0, int32_t stride_Byt
 }
 
 namespace {
-
-constexpr size_t VerbRotate = 20;
-constexpr size_t NounScale = 57;
 
 // Paints the image into a new zeroed buffer of NewW x NewH through a view that maps the image
 // onto it, turned by Degree and at Scale. False when the buffer cannot be had.
