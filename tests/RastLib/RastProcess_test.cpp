@@ -745,3 +745,12 @@ TEST_F(RastProcessTest, PaletteReductionKeepsTheReducedColourTable) {
   TBitmap Empty;
   EXPECT_FALSE(P.ReduceColorNum_TBitmap(&Empty, 4, nullptr));
 }
+
+TEST(RastProcessKernel, TheComputedGrayIsTheGrayTables) {
+  // Only the sum matters; these reach every sum 0..765.
+  for (int R = 0; R < 256; ++R)
+    for (int G : {0, 255})
+      for (int B = 0; B < 256; ++B)
+        ASSERT_EQ(detail::MeanGray(uint8_t(R), uint8_t(G), uint8_t(B)), RastGray(uint8_t(R), uint8_t(G), uint8_t(B)))
+            << R << ", " << G << ", " << B;
+}
