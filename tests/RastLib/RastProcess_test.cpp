@@ -754,3 +754,14 @@ TEST(RastProcessKernel, TheComputedGrayIsTheGrayTables) {
         ASSERT_EQ(detail::MeanGray(uint8_t(R), uint8_t(G), uint8_t(B)), RastGray(uint8_t(R), uint8_t(G), uint8_t(B)))
             << R << ", " << G << ", " << B;
 }
+
+TEST_F(RastProcessTest, GrayScaleIntoItselfTurnsTheBitmapGray) {
+  auto Bmp = MakeFixture(pf8bit);
+  const TBitmap Before(*Bmp);
+  TBitmap* Same = Bmp.get();
+  ASSERT_TRUE(P.GrayScale(Bmp.get(), Same, gsHSV));
+  EXPECT_EQ(Same, Bmp.get());
+  ASSERT_EQ(Bmp->PixelFormat(), pf24bit);
+  for (int32_t y = 0; y < FixH; ++y)
+    for (int32_t x = 0; x < FixW; ++x) EXPECT_EQ(PixelAt(*Bmp, x, y), Gray(Max3(PixelAt(Before, x, y))));
+}
