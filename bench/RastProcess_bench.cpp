@@ -1,5 +1,6 @@
 // The raster processor's point operations beside OpenCV (bench/ only), on a 4096 x 4096 24-bit
-// image. Each iteration first restores both sides' images from the same source (not timed), then
+// image, single-threaded on both sides (cv::setNumThreads(1); the processor has one thread). Each
+// iteration first restores both sides' images from the same source (not timed), then
 // times our operation in place on our bitmap and OpenCV's on a Mat of the same pixels; ours / peer
 // is the "ratio" counter. The results are checked after the loop.
 //   - Brightness +40 (AddRGB on all three channels) against cv::convertScaleAbs with alpha 1 and
@@ -65,6 +66,7 @@ bool SameBytes(const TBitmap& Ours, const cv::Mat& Peer) {
 template <class OursFn, class PeerFn>
 void TimeBoth(benchmark::State& State, const TBitmap& Source, TBitmap& Ours, cv::Mat& Peer, OursFn&& RunOurs,
               PeerFn&& RunPeer) {
+  cv::setNumThreads(1);
   const cv::Mat Src = MatOf(const_cast<TBitmap&>(Source));
   double TOurs = 0, TPeer = 0;
   for (auto _ : State) {

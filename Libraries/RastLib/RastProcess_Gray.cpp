@@ -49,7 +49,8 @@ struct TGrayIntervalOp {
 
 struct TDichotomyOp {
   uint8_t Value;
-  bool IsWhite(uint8_t R, uint8_t G, uint8_t B) const { return MeanGray(R, G, B) >= Value; }
+  // (R + G + B) div 3 >= Value exactly when R + G + B >= 3 * Value.
+  bool IsWhite(uint8_t R, uint8_t G, uint8_t B) const { return uint32_t(R) + G + B >= 3u * Value; }
   template <class TPixel>
   void operator()(TPixel& p) const {
     const uint8_t v = IsWhite(Red(p), Green(p), Blue(p)) ? 255 : 0;
