@@ -1,7 +1,7 @@
 // The raster processor's point operations beside OpenCV (bench/ only), on a 4096 x 4096 24-bit
-// image, single-threaded on both sides (cv::setNumThreads(1); the processor has one thread). Each
-// iteration first restores both sides' images from the same source (not timed), then
-// times our operation in place on our bitmap and OpenCV's on a Mat of the same pixels; ours / peer
+// image, single-threaded on both sides (cv::setNumThreads(1); the processor has one thread). In
+// each iteration each side restores its image from the same source (not timed) just before its
+// timed run, ours in place on our bitmap and OpenCV's on a Mat of the same pixels; ours / peer
 // is the "ratio" counter. The results are checked after the loop.
 //   - Brightness +40 (AddRGB on all three channels) against cv::convertScaleAbs with alpha 1 and
 //     beta 40: the same saturating add, results equal.
@@ -70,15 +70,18 @@ void TimeBoth(benchmark::State& State, const TBitmap& Source, TBitmap& Ours, cv:
   const cv::Mat Src = MatOf(const_cast<TBitmap&>(Source));
   double TOurs = 0, TPeer = 0;
   for (auto _ : State) {
+    // Each side restores its image just before its run, so each starts from the same state of
+    // the caches.
     std::memcpy(Ours.Bits(), Source.Bits(), ImageBytes(Source));
-    Src.copyTo(Peer);
     const auto T0 = Clock::now();
     RunOurs();
     const auto T1 = Clock::now();
-    RunPeer();
+    Src.copyTo(Peer);
     const auto T2 = Clock::now();
+    RunPeer();
+    const auto T3 = Clock::now();
     TOurs += Seconds(T1 - T0);
-    TPeer += Seconds(T2 - T1);
+    TPeer += Seconds(T3 - T2);
     benchmark::ClobberMemory();
   }
   Report(State, TOurs, TPeer);
