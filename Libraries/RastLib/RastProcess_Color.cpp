@@ -19,6 +19,10 @@ constexpr int32_t MaxIncDec = 255;
 
 int32_t LimitIncDec(int32_t v) { return std::clamp(v, -MaxIncDec, MaxIncDec); }
 
+// An amount beyond -255..255 saturates every byte just as that limit does, and keeps the sums
+// of the byte loop within 16 bits.
+int32_t ClampAdd(int16_t d) { return std::clamp<int32_t>(d, -255, 255); }
+
 TChannelTables AddTables(int32_t dR, int32_t dG, int32_t dB) {
   TChannelTables t;
   for (int32_t i = 0; i < 256; ++i) {
@@ -226,13 +230,18 @@ LongBool TRastProcessor::AddRGB_TBitmap32(TBitmap* aBmp, int16_t dR, int16_t dG,
     return AddRGB_Scanline32(r, w, h, dR, dG, dB);
   });
 }
+// A saturating add is arithmetic on the row's bytes: it runs as such, not through tables.
 LongBool TRastProcessor::AddRGB_Scanline24(TPConstBGR24sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight,
                                            int16_t dR, int16_t dG, int16_t dB) {
-  return RunRows(aScanLines, ImageWidth, ImageHeight, FPActImageProcessMinMax, AddTables(dR, dG, dB));
+  return RunRowSpans(aScanLines, ImageWidth, ImageHeight, FPActImageProcessMinMax, [&](TBGR24* p, int32_t n) {
+    AddToRowBytes<3>(reinterpret_cast<uint8_t*>(p), n, ClampAdd(dB), ClampAdd(dG), ClampAdd(dR));
+  });
 }
 LongBool TRastProcessor::AddRGB_Scanline32(TPConstBGR32sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight,
                                            int16_t dR, int16_t dG, int16_t dB) {
-  return RunRows(aScanLines, ImageWidth, ImageHeight, FPActImageProcessMinMax, AddTables(dR, dG, dB));
+  return RunRowSpans(aScanLines, ImageWidth, ImageHeight, FPActImageProcessMinMax, [&](TBGR32* p, int32_t n) {
+    AddToRowBytes<4>(reinterpret_cast<uint8_t*>(p), n, ClampAdd(dB), ClampAdd(dG), ClampAdd(dR));
+  });
 }
 LongBool TRastProcessor::AddRGB_TColorTable(TColorTable& aColorTable, int16_t dR, int16_t dG, int16_t dB) {
   ForEachEntry(aColorTable, AddTables(dR, dG, dB));

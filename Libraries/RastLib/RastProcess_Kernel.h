@@ -28,9 +28,15 @@ inline uint8_t ClampByte(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v
 inline uint8_t Max3(uint8_t a, uint8_t b, uint8_t c) { return std::max(a, std::max(b, c)); }
 inline uint8_t Min3(uint8_t a, uint8_t b, uint8_t c) { return std::min(a, std::min(b, c)); }
 
+// (R + G + B) div 3, the entry of RastGrayTable, computed: a multiply by 2^17 / 3 rounded up is
+// exact for every sum up to 765, and it spares the pixel loops the table's cache misses.
+inline uint8_t MeanGray(uint8_t R, uint8_t G, uint8_t B) {
+  return static_cast<uint8_t>(((uint32_t(R) + G + B) * 43691u) >> 17);
+}
+
 // The gray of a colour: the channel mean, or V of HSV (the largest channel).
 inline uint8_t GrayOf(uint8_t R, uint8_t G, uint8_t B, TGrayScaleMethod aMethod) {
-  return aMethod == gsHSV ? Max3(R, G, B) : RastGray(R, G, B);
+  return aMethod == gsHSV ? Max3(R, G, B) : MeanGray(R, G, B);
 }
 
 // The pixels a row member processes: the active rectangle clamped into the image, inclusive.
@@ -75,6 +81,37 @@ bool RunRows(const std::vector<TPixel*>& aScanLines, int32_t ImageWidth, int32_t
   if (!RowsUsable(aScanLines, ImageWidth, ImageHeight)) return false;
   ForEachPixel(aScanLines, ActiveRange(pActive, ImageWidth, ImageHeight), Op);
   return true;
+}
+
+// Runs RowOp(first pixel, pixel count) over each row of the range: for the few operations that
+// are plain arithmetic on the row's bytes, which the compiler can turn into vector code.
+template <class TPixel, class RowFn>
+bool RunRowSpans(const std::vector<TPixel*>& aScanLines, int32_t ImageWidth, int32_t ImageHeight,
+                 const TRect* pActive, RowFn&& RowOp) {
+  if (!RowsUsable(aScanLines, ImageWidth, ImageHeight)) return false;
+  const TPixelRange r = ActiveRange(pActive, ImageWidth, ImageHeight);
+  if (r.Right < r.Left) return true;
+  for (int32_t y = r.Top; y <= r.Bottom; ++y) RowOp(aScanLines[static_cast<size_t>(y)] + r.Left, r.Right - r.Left + 1);
+  return true;
+}
+
+// Adds to each byte of Count pixels of Bpp bytes the amount of its place in the pixel (blue,
+// green, red, and 0 for a fourth byte), held within 0..255. The amounts repeat every 48 bytes (a
+// multiple of 3 and of 4), so the inner loop has a fixed length and no division.
+template <int Bpp>
+void AddToRowBytes(uint8_t* p, int32_t Count, int32_t dB, int32_t dG, int32_t dR) {
+  constexpr size_t Block = 48;
+  int16_t D[Block];
+  const int32_t d[4] = {dB, dG, dR, 0};
+  for (size_t j = 0; j < Block; ++j) D[j] = static_cast<int16_t>(d[j % Bpp]);
+  const size_t Bytes = static_cast<size_t>(Count) * Bpp;
+  size_t i = 0;
+  for (; i + Block <= Bytes; i += Block)
+    for (size_t j = 0; j < Block; ++j) {
+      const int32_t v = p[i + j] + D[j];
+      p[i + j] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+    }
+  for (size_t j = 0; i < Bytes; ++i, ++j) p[i] = ClampByte(p[i] + D[j]);
 }
 
 // Three channel tables; an operation that maps each channel on its own is one of these.

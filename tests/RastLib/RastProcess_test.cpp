@@ -745,3 +745,44 @@ TEST_F(RastProcessTest, PaletteReductionKeepsTheReducedColourTable) {
   TBitmap Empty;
   EXPECT_FALSE(P.ReduceColorNum_TBitmap(&Empty, 4, nullptr));
 }
+
+TEST(RastProcessKernel, TheComputedGrayIsTheGrayTables) {
+  // Only the sum matters; these reach every sum 0..765.
+  for (int R = 0; R < 256; ++R)
+    for (int G : {0, 255})
+      for (int B = 0; B < 256; ++B)
+        ASSERT_EQ(detail::MeanGray(uint8_t(R), uint8_t(G), uint8_t(B)), RastGray(uint8_t(R), uint8_t(G), uint8_t(B)))
+            << R << ", " << G << ", " << B;
+}
+
+TEST_F(RastProcessTest, GrayScaleIntoItselfTurnsTheBitmapGray) {
+  auto Bmp = MakeFixture(pf8bit);
+  const TBitmap Before(*Bmp);
+  TBitmap* Same = Bmp.get();
+  ASSERT_TRUE(P.GrayScale(Bmp.get(), Same, gsHSV));
+  EXPECT_EQ(Same, Bmp.get());
+  ASSERT_EQ(Bmp->PixelFormat(), pf24bit);
+  for (int32_t y = 0; y < FixH; ++y)
+    for (int32_t x = 0; x < FixW; ++x) EXPECT_EQ(PixelAt(*Bmp, x, y), Gray(Max3(PixelAt(Before, x, y))));
+}
+
+TEST_F(RastProcessTest, AddOverRowsLongerThanTheByteBlocks) {
+  // Rows of 37 pixels and a rectangle that starts off the row's first byte: the block loop, its
+  // tail and the fourth byte of 32-bit pixels all come into play.
+  for (TPixelFormat Format : {pf24bit, pf32bit}) {
+    const int Bpp = Format == pf24bit ? 3 : 4;
+    TBitmap Bmp(37, 3, Format);
+    for (int y = 0; y < 3; ++y)
+      for (int i = 0; i < 37 * Bpp; ++i) Bmp.ScanLine(y)[i] = uint8_t(i * 29 + y * 7);
+    const TBitmap Before(Bmp);
+    const TRect Rect{2, 0, 35, 2};
+    ASSERT_TRUE(P.AddRGB_TBitmap(&Bmp, -20, 70, 300, &Rect));
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 37; ++x)
+        for (int k = 0; k < Bpp; ++k) {
+          const int Was = Before.ScanLine(y)[x * Bpp + k];
+          const int Add = x < 2 || x > 35 || k == 3 ? 0 : k == 0 ? 300 : k == 1 ? 70 : -20;
+          ASSERT_EQ(Bmp.ScanLine(y)[x * Bpp + k], Clamp(Was + Add)) << Bpp << " bytes, " << x << ", " << y << ", " << k;
+        }
+  }
+}
