@@ -1,7 +1,7 @@
 // A small HTTP server on 127.0.0.1 for the tests of the HTTP fetches: it answers each request on
 // a thread of its own with the raw response a handler composes for the request's path, and
-// closes the connection. A handler that returns HangResponse keeps the connection silent until
-// the server stops, so that the client runs into its time limit.
+// closes the connection. A handler that returns HangResponse keeps the connection silent for ten
+// seconds (or until the server stops), so that the client runs into its time limit.
 #pragma once
 
 #include <atomic>
@@ -119,7 +119,8 @@ private:
     }
     const std::string Reply = FHandler(Path);
     if (Reply == HangResponse) {
-      while (!FStop) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      // Bounded, so that a client that fails to give up fails its test instead of hanging it.
+      for (int i = 0; i < 500 && !FStop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
       return;
     }
     for (size_t Sent = 0; Sent < Reply.size();) {

@@ -124,3 +124,16 @@ TEST_F(Win32ListDialog, AConfirmationBoxAnswersWithTheButtonPressed) {
   User.join();
   EXPECT_EQ(Result, mrYes);
 }
+
+// The common dialogs' texts, without a user: the filter's form and the reading of what the open
+// dialog gives back.
+TEST(Win32FileDialogText, FilterPairsAreNullSeparatedAndDoublyEnded) {
+  EXPECT_EQ(detail::Win32FilterText(u"Text|*.txt|All|*.*"), std::wstring(L"Text\0*.txt\0All\0*.*\0\0", 21));
+  EXPECT_EQ(detail::Win32FilterText(u""), std::wstring(L"\0\0", 2));
+}
+
+TEST(Win32FileDialogText, TheFirstChosenFileOfOneOrSeveral) {
+  EXPECT_EQ(detail::Win32FirstChosenFile(L"C:\\a\\b.txt\0\0"), u"C:\\a\\b.txt");
+  EXPECT_EQ(detail::Win32FirstChosenFile(L"C:\\a\0b.txt\0c.txt\0\0"), u"C:\\a\\b.txt");
+  EXPECT_EQ(detail::Win32FirstChosenFile(L"C:\\\0b.txt\0\0"), u"C:\\b.txt");
+}
