@@ -128,7 +128,7 @@ TEST_F(Win32ListDialog, AConfirmationBoxAnswersWithTheButtonPressed) {
 // The common dialogs' texts, without a user: the filter's form and the reading of what the open
 // dialog gives back.
 TEST(Win32FileDialogText, FilterPairsAreNullSeparatedAndDoublyEnded) {
-  EXPECT_EQ(detail::Win32FilterText(u"Text|*.txt|All|*.*"), std::wstring(L"Text\0*.txt\0All\0*.*\0\0", 21));
+  EXPECT_EQ(detail::Win32FilterText(u"Text|*.txt|All|*.*"), std::wstring(L"Text\0*.txt\0All\0*.*\0\0", 20));
   EXPECT_EQ(detail::Win32FilterText(u""), std::wstring(L"\0\0", 2));
 }
 
