@@ -7,6 +7,8 @@
 #include "../WinLib/FileTestSupport.h"
 #include "Platform/FileSystem.h"
 #include "Platform/ProgramInfo.h"
+#include "RastLib/RastManage.h"
+#include "Toolkit/Cursor.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +100,24 @@ TEST_F(CrsFileManageArchive, TgzInTheTargetFolderIsExtractedInPlaceAndKept) {
   EXPECT_TRUE(CrsFileManager->CrsGetTgzContents_FirstFolder(TarTool, Archive, First));
   EXPECT_EQ(First, u"-first x");
 
-  EXPECT_TRUE(CrsFileManager->CrsUnZipFile_Tar(TarTool, Archive, Target));
+  // The progress hook hears each stage and the closing report; the hourglass shows meanwhile.
+  std::vector<std::pair<AnsiString, AnsiString>> Reports;
+  std::vector<TCursor> Cursors;
+  RastProgressProc = [&](const AnsiString& Title, const AnsiString& Msg, uint8_t) {
+    Reports.emplace_back(Title, Msg);
+    Cursors.push_back(ScreenCursor());
+  };
+  const TCursor Before = ScreenCursor();
+  const bool Ok = CrsFileManager->CrsUnZipFile_Tar(TarTool, Archive, Target);
+  RastProgressProc = nullptr;
+  EXPECT_TRUE(Ok);
+  EXPECT_EQ(ScreenCursor(), Before);
+  const std::vector<std::pair<AnsiString, AnsiString>> Want = {
+      {"   Extracting [ a.tgz ] ...", "Copying TGZ..., Please wait..."},
+      {"   Extracting [ a.tgz ] ..., Please wait...", "Extracting"},
+      {"Task Completed.", "Completed"}};
+  EXPECT_EQ(Reports, Want);
+  EXPECT_EQ(Cursors, std::vector<TCursor>(Want.size(), crHourGlass));
   EXPECT_EQ(ReadFile(Archive), Bytes);
   EXPECT_EQ(Tree(Target + PathDelim + u"-first x"), Tree(Source));
 }
