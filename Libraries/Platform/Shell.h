@@ -13,6 +13,10 @@
 intptr_t ShellExecuteService(intptr_t ParentWindow, const String& Operation, const String& File,
                              const String& Parameters, const String& Directory, int32_t ShowCmd);
 
+// The system's word processor, started with a file as its parameter: "wordpad.exe" on Windows.
+// Linux has none (empty): a text file goes to the desktop's program for it.
+extern const char16_t* const ShellWordProcessor;
+
 constexpr intptr_t SE_ERR_FNF = 2;
 constexpr intptr_t SE_ERR_NOASSOC = 31;
 

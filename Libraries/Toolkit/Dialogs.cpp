@@ -29,11 +29,24 @@ bool TDialogToolkit::ShowFileDialog(TFileDialogForm&) { return false; }
 
 bool ShowFileDialog(TFileDialogForm& Form) { return DialogToolkit().ShowFileDialog(Form); }
 
+bool TDialogToolkit::ShowFolderDialog(TFolderDialogForm&) { return false; }
+
+bool ShowFolderDialog(TFolderDialogForm& Form) { return DialogToolkit().ShowFolderDialog(Form); }
+
 bool THeadlessDialogs::ShowFileDialog(TFileDialogForm& Form) {
   if (this != &HeadlessToolkit()) ShownFileDialogs.push_back(Form);
   if (FFileAnswers.empty()) return false;
-  Form.FileName = std::move(FFileAnswers.front());
+  Form.FileName = std::move(FFileAnswers.front().FileName);
+  if (FFileAnswers.front().FilterIndex > 0) Form.FilterIndex = FFileAnswers.front().FilterIndex;
   FFileAnswers.pop_front();
+  return true;
+}
+
+bool THeadlessDialogs::ShowFolderDialog(TFolderDialogForm& Form) {
+  if (this != &HeadlessToolkit()) ShownFolderDialogs.push_back(Form);
+  if (FFolderAnswers.empty()) return false;
+  Form.Folder = std::move(FFolderAnswers.front());
+  FFolderAnswers.pop_front();
   return true;
 }
 

@@ -77,6 +77,16 @@ struct TFileDialogForm {
   String Filter;
   String DefaultExt;  // without its dot
   String FileName;
+  String InitialDir;        // the folder shown first; empty: the toolkit's choice
+  int32_t FilterIndex = 1;  // the filter pair shown first and, after OK, the one chosen (from 1)
+  bool MultiSelect = false; // an open dialog may take several files; FileName gets the first
+};
+
+// A folder dialog: its title and the folder shown first (empty: none) and, after OK, the folder
+// chosen.
+struct TFolderDialogForm {
+  String Title;
+  String Folder;
 };
 
 class TDialogToolkit {
@@ -85,6 +95,9 @@ public:
   // Shows the open or save dialog modally; true when the user chose a file (Form.FileName).
   // A toolkit without file dialogs answers false, as if the user had cancelled.
   virtual bool ShowFileDialog(TFileDialogForm& Form);
+  // Shows the folder dialog modally; true when the user chose a folder (Form.Folder). A toolkit
+  // without folder dialogs answers false, as if the user had cancelled.
+  virtual bool ShowFolderDialog(TFolderDialogForm& Form);
   // Shows the form modally and returns how it closed.
   virtual TListDialogAnswer ShowListDialog(const TListDialogForm& Form) = 0;
   // A message box centred on the screen; returns the button pressed.
@@ -102,6 +115,8 @@ TModalResult MessageDlg(const String& Msg, TMsgDlgType Type, TMsgDlgButtons Butt
 void ShowMessage(const String& Msg);
 // The toolkit's open or save dialog, through the toolkit in use.
 bool ShowFileDialog(TFileDialogForm& Form);
+// The toolkit's folder dialog, through the toolkit in use.
+bool ShowFolderDialog(TFolderDialogForm& Form);
 
 // The toolkit without a screen: records every dialog it was asked to show and answers from its
 // script, first in first out. Without a scripted answer a list dialog is cancelled and a message
@@ -119,17 +134,24 @@ public:
                               int32_t HelpCtx) override;
   // Without a scripted answer a file dialog is cancelled.
   bool ShowFileDialog(TFileDialogForm& Form) override;
+  // Without a scripted answer a folder dialog is cancelled.
+  bool ShowFolderDialog(TFolderDialogForm& Form) override;
 
   // Scripts the next list dialog to close with OK, the given current item and selected items.
   void AnswerListOk(int32_t ItemIndex, std::vector<int32_t> SelectedItems = {});
   void AnswerListCancel();
   void AnswerMessage(TModalResult Result) { FMessageAnswers.push_back(Result); }
   // Scripts the next file dialog to close with OK and this file name.
-  void AnswerFile(String FileName) { FFileAnswers.push_back(std::move(FileName)); }
+  void AnswerFile(String FileName, int32_t FilterIndex = 0) {
+    FFileAnswers.push_back({std::move(FileName), FilterIndex});
+  }
+  // Scripts the next folder dialog to close with OK and this folder.
+  void AnswerFolder(String Folder) { FFolderAnswers.push_back(std::move(Folder)); }
 
   std::vector<TListDialogForm> ShownLists;
   std::vector<TMessageBox> ShownMessages;
   std::vector<TFileDialogForm> ShownFileDialogs;
+  std::vector<TFolderDialogForm> ShownFolderDialogs;
 
 private:
   struct TListScript {
@@ -139,7 +161,12 @@ private:
   };
   std::deque<TListScript> FListAnswers;
   std::deque<TModalResult> FMessageAnswers;
-  std::deque<String> FFileAnswers;
+  struct TFileScript {
+    String FileName;
+    int32_t FilterIndex;  // 0: the one the form shows
+  };
+  std::deque<TFileScript> FFileAnswers;
+  std::deque<String> FFolderAnswers;
 };
 
 // Installs a toolkit for the life of a scope and puts the previous one back afterwards.

@@ -20,6 +20,9 @@ constexpr double BytesPerMegaByte = 1048576.0;
 
 }  // namespace
 
+const std::vector<String> ZipRoundTripLines = {u"Quendrick Tech", u"https://www.quendrick.example",
+                                                u"https://support.quendrick.example"};
+
 // Code page 037 decoded, with the codes of the C1 controls and a few others giving 0.
 const std::array<char16_t, 256> EbcdicToAsciiTable = {
     0x0000, 0x0001, 0x0002, 0x0003, 0x0000, 0x0009, 0x0000, 0x0010,  // 00
@@ -102,6 +105,7 @@ void TCrsFileManager::Init() {
   FPLastSaveFileName = nullptr;
   FPLastLoadFileName = nullptr;
   SetUnitFileName(u"CrsFileManage");
+  FZipTestPassword = DefaultZipTestPassword;
 }
 
 TCrsFileManager::~TCrsFileManager() {

@@ -126,6 +126,74 @@ public:
   String DefaultRoot();      // UserDir + "Quendrick" + separator (not created here)
   String DefaultUnZipRoot();  // DefaultRoot + program name + separator + "unzip" + separator
 
+  // ---- Shell and dialogs ----
+
+  // Opens an existing file with the program the desktop has for it, or, for a text file (and
+  // .dxf and .log files, or when that fails), with the system's word processor. True when the
+  // last attempt succeeded.
+  bool CrsOpenFile(const String& aFileName, bool aIsTextFile);
+  // Opens an http, https or mailto address with the desktop's program for it; any other text is
+  // refused (false).
+  bool CrsOpenUrL(const String& sWeb);
+  // Shows an existing folder in the desktop's file manager.
+  bool CrsShowFileExplorer(const String& atDir);
+  // The modal folder dialog, starting on aSelDir (the system root when that is no folder). A
+  // folder chosen comes back in aSelDir with its trailing separator. True when the user
+  // confirmed or aSelDir names an existing folder afterwards. sTitle and prcOnSelectDirectory
+  // have no effect.
+  bool CrsSelectDirectory(String& aSelDir, const String& sTitle, const TSetStringProc& prcOnSelectDirectory);
+  // The same dialog without a start folder; aSelDir receives the chosen folder when it exists.
+  bool CrsSelectDirectory1(String& aSelDir, const String& sTitle);
+  // The open or save file dialog (sTitle and sFilter, or "Select Or Set File" and all files,
+  // when empty); aFile gives the start folder and name and receives the chosen file, and the
+  // chosen filter index goes where pFilterIndex points. True when the user confirmed.
+  bool CrsSelectFile(String& aFile, const String& sTitle, const String& sFilter, int32_t* pFilterIndex,
+                     bool inSaveDialog, const TSetStringProc& prcOnSelectFile, bool multiSelect);
+
+  // ---- Archives ----
+  // Each tool path is the full path of the tool's program file; a tool counts as successful when
+  // it ends with exit code 0. Missing tools, archives or folders give false before anything runs.
+
+  // tar -czvf: the folder, under its own name, into the archive. True when the tool succeeded
+  // and the archive exists.
+  bool CrsCompressTgzFile_Folder(const String& fullTarExe, const String& aFullFolder, const String& aCompressFullFn);
+  // zip -r: the folder, under its own name, into the archive, encrypted with a non-empty password.
+  bool CrsCompressZipFile_Folder(const String& fullZipExe, const String& aFullFolder, const String& aCompressFullFn,
+                                 const String& aZipPassword);
+  // zip: the files of the list into aCompressFullFn with the extension ".zip".
+  bool CrsCompressZipFile_Files(const String& fullZipExe, const TStringList* aFullFiles,
+                                const String& aCompressFullFn, const String& aZipPassword);
+  // Extracts by the archive's extension: .tgz, .zip (with the password) or .rar; false otherwise.
+  bool CrsUnZipFile(const String& fullUnCompressExe, const String& aFullCompressedFn,
+                    const String& aUnCompressedFolder, const String& aUnZipPassword);
+  // Copies the archive into the target folder (unless it lies there already) and extracts it.
+  bool CrsUnZipFile_Tar(const String& fullTarExe, const String& aFullTgzFn, const String& aUnZippedFolder);
+  // unzip -o into the target folder.
+  bool CrsUnZipFile_Zip(const String& fullZipExe, const String& aFullZipFn, const String& aUnZippedFolder,
+                        const String& aUnZipPassword);
+  // Extracts into the target folder, keeping existing files; never asks for a password. Reports
+  // progress to OnRunningProgress while the tool runs and asks every three minutes whether to
+  // stop it; false when stopped.
+  bool CrsUnZipFile_Rar(const String& fullRarExe, const String& aFullRarFn, const String& aUnZippedFolder);
+  // The first folder name of the archive's verbose listing.
+  bool CrsGetTgzContents_FirstFolder(const String& fullTarExe, const String& aFullTgzFn,
+                                     String& aFirstDirInTgzContent);
+  // Round trip of the zip tools "Exes/zip.exe" and "Exes/unzip.exe" beside the program, in sDir.
+  bool DirectoryCanZipUnZip(const String& sDir);
+  // The password of that round trip.
+  const String& ZipTestPassword() const { return FZipTestPassword; }
+  void SetZipTestPassword(const String& Value) { FZipTestPassword = Value; }
+
+  // ---- Web ----
+
+  // True when a GET request for the http or https address answers 200 or 401.
+  bool Exists_Web(const String& sWeb);
+  // The whole document as text of the system code page; true when it is not empty.
+  bool Get_UrlFileContent(const String& sWebFile, String& sContent);
+  // The document split at line feeds (a carriage return before one stays in its line); the text
+  // after the last line feed is the last line. Console programs only.
+  bool Get_UrlFileContent1(const String& sWebFile, TStringList* sContents);
+
   // ---- Other ----
 
   double TotalsystemMemoryMegaBytes();
@@ -158,14 +226,21 @@ protected:
   bool FGetFileName = false;                // not used
   String* FPLastSaveFileName = nullptr;     // not used
   String* FPLastLoadFileName = nullptr;     // not used
+  String FZipTestPassword;                  // DirectoryCanZipUnZip's password
 
 private:
+  void LogArchiveLine(const String& Verb, const String& Archive, const String& Target);
   bool DeleteFilesBelow(const String& aFolder, const std::vector<String>& delExtensions, bool removeSubFolders,
                         bool& NoFoldersLeft);
   bool CopyLevel(const String& frDir, const String& toDir, int32_t aDepth, int32_t Level);
   void CollectFiles(const String& Dir, TStringList& FilesList, const TStringList* ValidExtensions, int32_t Depth,
                     const TStringList* excludeFolderNames);
 };
+
+// The three lines of the text file that DirectoryCanZipUnZip packs and unpacks.
+extern const std::vector<String> ZipRoundTripLines;
+// DirectoryCanZipUnZip's password until a caller sets another.
+inline constexpr const char16_t* DefaultZipTestPassword = u"Qk7zTest";
 
 // The process-wide instance, created by the module's start-up step.
 extern TCrsFileManager* CrsFileManager;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -116,4 +117,56 @@ TModalResult TQtDialogs::ShowMessageBox(const String& Msg, TMsgDlgType Type, TMs
     case QMessageBox::Cancel: return mrCancel;
     default: return (Buttons & mbCancel) ? mrCancel : (Buttons & mbNo) ? mrNo : mrOk;
   }
+}
+
+std::vector<String> detail::QtNameFilters(const String& Filter) {
+  std::vector<String> Parts;
+  for (size_t From = 0;;) {
+    const size_t Bar = Filter.find(u'|', From);
+    Parts.push_back(Filter.substr(From, Bar == String::npos ? String::npos : Bar - From));
+    if (Bar == String::npos) break;
+    From = Bar + 1;
+  }
+  std::vector<String> Filters;
+  for (size_t i = 0; i + 1 < Parts.size(); i += 2) {
+    String Patterns = Parts[i + 1];
+    for (char16_t& C : Patterns)
+      if (C == u';') C = u' ';
+    Filters.push_back(Parts[i] + u" (" + Patterns + u")");
+  }
+  return Filters;
+}
+
+// The dialogs are Qt's own widgets rather than the platform's: the same everywhere, and modal
+// in the way the rest of the application is.
+bool TQtDialogs::ShowFileDialog(TFileDialogForm& F) {
+  QFileDialog D(nullptr, Q(F.Title), Q(F.InitialDir));
+  D.setOption(QFileDialog::DontUseNativeDialog);
+  D.setAcceptMode(F.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  D.setFileMode(F.Save ? QFileDialog::AnyFile : F.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  if (!F.DefaultExt.empty()) D.setDefaultSuffix(Q(F.DefaultExt));
+  QStringList Filters;
+  for (const String& Filter : detail::QtNameFilters(F.Filter)) Filters << Q(Filter);
+  if (!Filters.isEmpty()) {
+    D.setNameFilters(Filters);
+    if (F.FilterIndex >= 1 && F.FilterIndex <= Filters.size()) D.selectNameFilter(Filters[F.FilterIndex - 1]);
+  }
+  if (!F.FileName.empty()) D.selectFile(Q(F.FileName));
+  if (D.exec() != QDialog::Accepted || D.selectedFiles().isEmpty()) return false;
+  const QString Chosen = QDir::toNativeSeparators(D.selectedFiles().first());
+  F.FileName = String(reinterpret_cast<const char16_t*>(Chosen.utf16()), size_t(Chosen.size()));
+  const qsizetype Index = Filters.indexOf(D.selectedNameFilter());
+  if (Index >= 0) F.FilterIndex = int32_t(Index + 1);
+  return true;
+}
+
+bool TQtDialogs::ShowFolderDialog(TFolderDialogForm& F) {
+  QFileDialog D(nullptr, Q(F.Title), Q(F.Folder));
+  D.setOption(QFileDialog::DontUseNativeDialog);
+  D.setFileMode(QFileDialog::Directory);
+  D.setOption(QFileDialog::ShowDirsOnly);
+  if (D.exec() != QDialog::Accepted || D.selectedFiles().isEmpty()) return false;
+  const QString Chosen = QDir::toNativeSeparators(D.selectedFiles().first());
+  F.Folder = String(reinterpret_cast<const char16_t*>(Chosen.utf16()), size_t(Chosen.size()));
+  return true;
 }

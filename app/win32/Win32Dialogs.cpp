@@ -1,6 +1,8 @@
 #include "win32/Win32Dialogs.h"
 
 #include <windows.h>
+#include <commdlg.h>
+#include <shlobj.h>
 
 #include <vector>
 
@@ -161,4 +163,73 @@ TModalResult TWin32Dialogs::ShowMessageBox(const String& Msg, TMsgDlgType Type, 
   else Flags |= MB_OK;
   // The box's results use the same numbers as the toolkit's modal results (IDOK 1 ... IDNO 7).
   return TModalResult(MessageBoxW(nullptr, W(Msg), L"Quendrick", Flags));
+}
+
+std::wstring detail::Win32FilterText(const String& Filter) {
+  std::wstring Text(Filter.begin(), Filter.end());
+  for (wchar_t& C : Text)
+    if (C == L'|') C = L'\0';
+  Text += L'\0';
+  Text += L'\0';
+  return Text;
+}
+
+String detail::Win32FirstChosenFile(const wchar_t* Buffer) {
+  const std::wstring First(Buffer);
+  const wchar_t* Second = Buffer + First.size() + 1;
+  if (*Second == L'\0') return String(First.begin(), First.end());
+  std::wstring Path = First;
+  if (!Path.empty() && Path.back() != L'\\') Path += L'\\';
+  Path += Second;
+  return String(Path.begin(), Path.end());
+}
+
+bool TWin32Dialogs::ShowFileDialog(TFileDialogForm& F) {
+  // Room for a multiple selection; the name shown first goes in front.
+  std::vector<wchar_t> Buffer(32768, L'\0');
+  if (F.FileName.size() < Buffer.size()) std::copy(F.FileName.begin(), F.FileName.end(), Buffer.begin());
+  const std::wstring Filter = detail::Win32FilterText(F.Filter.empty() ? String(u"All|*.*") : F.Filter);
+  OPENFILENAMEW Ofn{};
+  Ofn.lStructSize = sizeof Ofn;
+  Ofn.lpstrFilter = Filter.c_str();
+  Ofn.nFilterIndex = DWORD(F.FilterIndex > 0 ? F.FilterIndex : 1);
+  Ofn.lpstrFile = Buffer.data();
+  Ofn.nMaxFile = DWORD(Buffer.size());
+  Ofn.lpstrInitialDir = F.InitialDir.empty() ? nullptr : W(F.InitialDir);
+  Ofn.lpstrTitle = F.Title.empty() ? nullptr : W(F.Title);
+  Ofn.lpstrDefExt = F.DefaultExt.empty() ? nullptr : W(F.DefaultExt);
+  // The dialog must not move the process's current folder.
+  Ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
+  if (F.Save) Ofn.Flags |= OFN_OVERWRITEPROMPT;
+  else Ofn.Flags |= OFN_FILEMUSTEXIST | (F.MultiSelect ? OFN_ALLOWMULTISELECT : 0);
+  if (!(F.Save ? GetSaveFileNameW(&Ofn) : GetOpenFileNameW(&Ofn))) return false;
+  F.FileName = detail::Win32FirstChosenFile(Buffer.data());
+  F.FilterIndex = int32_t(Ofn.nFilterIndex);
+  return true;
+}
+
+namespace {
+
+// Opens the folder dialog on the start folder.
+int CALLBACK BrowseCallback(HWND Wnd, UINT Msg, LPARAM, LPARAM Data) {
+  if (Msg == BFFM_INITIALIZED && Data) SendMessageW(Wnd, BFFM_SETSELECTIONW, TRUE, Data);
+  return 0;
+}
+
+}  // namespace
+
+bool TWin32Dialogs::ShowFolderDialog(TFolderDialogForm& F) {
+  BROWSEINFOW Info{};
+  Info.lpszTitle = F.Title.empty() ? nullptr : W(F.Title);
+  Info.ulFlags = BIF_RETURNONLYFSDIRS;
+  Info.lpfn = BrowseCallback;
+  Info.lParam = F.Folder.empty() ? 0 : LPARAM(W(F.Folder));
+  PIDLIST_ABSOLUTE List = SHBrowseForFolderW(&Info);
+  if (!List) return false;
+  wchar_t Path[MAX_PATH] = {};
+  const bool Ok = SHGetPathFromIDListW(List, Path);
+  CoTaskMemFree(List);
+  if (!Ok) return false;
+  F.Folder = String(reinterpret_cast<const char16_t*>(Path));
+  return true;
 }

@@ -1,4 +1,5 @@
 // The Qt list dialog, driven as a user would: on the offscreen platform, without a display.
+#include "UtilityLib/CrsFileManage.h"
 #include "UtilityLib/MscUtility.h"
 
 #include "Views.h"
@@ -7,6 +8,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -129,4 +135,83 @@ TEST_F(QtListDialog, AConfirmationBoxAnswersWithTheButtonPressed) {
     Box->button(QMessageBox::No)->click();
   });
   EXPECT_EQ(MessageDlg(u"Go on?", mtConfirmation, mbYes | mbNo, 0), mrNo);
+}
+
+namespace {
+
+// The file and folder dialogs, filled from the file manager's selection operations and closed as
+// a user would.
+class QtFileDialogs : public QtOffscreenSuite {
+protected:
+  static void WhenShown(std::function<void(QFileDialog&)> Act) {
+    QTimer::singleShot(0, [Act] {
+      auto* D = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(D, nullptr);
+      Act(*D);
+    });
+  }
+  static QString Q(const String& S) { return QString::fromUtf16(S.data(), qsizetype(S.size())); }
+
+  TQtDialogs Dialogs;
+  TDialogToolkitScope Scope{Dialogs};
+  QTemporaryDir Dir;
+  String DirPath() const {
+    const QString P = QDir::toNativeSeparators(Dir.path());
+    return String(reinterpret_cast<const char16_t*>(P.utf16()), size_t(P.size()));
+  }
+};
+
+}  // namespace
+
+TEST(QtNameFilters, PairsBecomeQtFilters) {
+  EXPECT_EQ(detail::QtNameFilters(u"Text|*.txt;*.log|All File(*.*)|*.*"),
+            (std::vector<String>{u"Text (*.txt *.log)", u"All File(*.*) (*.*)"}));
+  EXPECT_EQ(detail::QtNameFilters(u"Lonely description"), std::vector<String>{});
+  EXPECT_EQ(detail::QtNameFilters(u""), std::vector<String>{});
+}
+
+TEST_F(QtFileDialogs, AnOpenDialogReturnsTheChosenFileAndFilter) {
+  const String Chosen = DirPath() + u"/b.log";
+  QFile(Q(Chosen)).open(QIODevice::WriteOnly);
+  String File = DirPath() + u"/a.txt";
+  int32_t Index = 1;
+  WhenShown([this, &Chosen](QFileDialog& D) {
+    EXPECT_EQ(D.windowTitle(), QStringLiteral("Open it"));
+    EXPECT_EQ(QDir(D.directory()).canonicalPath(), QDir(Dir.path()).canonicalPath());
+    EXPECT_EQ(D.nameFilters(), (QStringList{QStringLiteral("Text (*.txt)"), QStringLiteral("Logs (*.log)")}));
+    EXPECT_EQ(D.selectedNameFilter(), QStringLiteral("Text (*.txt)"));
+    EXPECT_EQ(D.acceptMode(), QFileDialog::AcceptOpen);
+    D.selectNameFilter(QStringLiteral("Logs (*.log)"));
+    D.selectFile(Q(Chosen));
+    static_cast<QDialog&>(D).accept();  // as the Open or Choose button does
+  });
+  EXPECT_TRUE(CrsFileManager->CrsSelectFile(File, u"Open it", u"Text|*.txt|Logs|*.log", &Index, false, nullptr, false));
+  EXPECT_EQ(QFileInfo(Q(File)).canonicalFilePath(), QFileInfo(Q(Chosen)).canonicalFilePath());
+  EXPECT_EQ(Index, 2);
+}
+
+TEST_F(QtFileDialogs, ACancelledSaveDialogLeavesTheName) {
+  String File = DirPath() + u"/new.txt";
+  WhenShown([](QFileDialog& D) {
+    EXPECT_EQ(D.acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(D.windowTitle(), QStringLiteral("Select Or Set File"));
+    D.reject();
+  });
+  EXPECT_FALSE(CrsFileManager->CrsSelectFile(File, u"", u"", nullptr, true, nullptr, false));
+  EXPECT_EQ(File, DirPath() + u"/new.txt");
+}
+
+TEST_F(QtFileDialogs, AFolderDialogReturnsTheChosenFolder) {
+  QDir(Dir.path()).mkdir(QStringLiteral("sub"));
+  const String Sub = DirPath() + u"/sub";
+  String Sel = DirPath();
+  WhenShown([this, &Sub](QFileDialog& D) {
+    EXPECT_EQ(QDir(D.directory()).canonicalPath(), QDir(Dir.path()).canonicalPath());
+    EXPECT_EQ(D.fileMode(), QFileDialog::Directory);
+    D.selectFile(Q(Sub));
+    static_cast<QDialog&>(D).accept();  // as the Open or Choose button does
+  });
+  EXPECT_TRUE(CrsFileManager->CrsSelectDirectory(Sel, u"", nullptr));
+  EXPECT_EQ(QDir(Q(Sel)).canonicalPath(), QDir(Q(Sub)).canonicalPath());
+  EXPECT_TRUE(Sel.ends_with(u'/'));
 }

@@ -12,3 +12,5 @@ String ProgramFilePath() {
   if (n <= 0 || size_t(n) >= sizeof Buf) return {};
   return FromUtf8(std::string_view(Buf, size_t(n)));
 }
+
+bool ProgramIsConsole() { return true; }

@@ -51,14 +51,19 @@ std::string ResolvedPath(const std::string& File, const std::string& Directory) 
 
 }  // namespace
 
+const char16_t* const ShellWordProcessor = u"";
+
 intptr_t ShellExecuteService(intptr_t /*ParentWindow*/, const String& Operation, const String& File,
                              const String& Parameters, const String& Directory,
                              int32_t /*ShowCmd*/) {
   const String Op = LowerCase(Operation);
-  if (!Op.empty() && Op != u"open") return SE_ERR_NOASSOC;
+  if (!Op.empty() && Op != u"open" && Op != u"explore") return SE_ERR_NOASSOC;
   const std::string Dir = ToUtf8(Directory);
   const std::string Path = ResolvedPath(ToUtf8(Unquoted(File)), Dir);
   if (Path.empty()) return SE_ERR_FNF;
+  // "explore" shows a folder in the file manager, which is what opening a folder does here.
+  struct stat Folder;
+  if (Op == u"explore" && (stat(Path.c_str(), &Folder) != 0 || !S_ISDIR(Folder.st_mode))) return SE_ERR_FNF;
 
   TSpawnOptions Options;
   Options.Directory = Dir;

@@ -22,6 +22,12 @@ struct TFileActions {
   ~TFileActions() { posix_spawn_file_actions_destroy(&Value); }
 };
 
+struct TSpawnAttr {
+  posix_spawnattr_t Value;
+  TSpawnAttr() { posix_spawnattr_init(&Value); }
+  ~TSpawnAttr() { posix_spawnattr_destroy(&Value); }
+};
+
 }  // namespace
 
 std::optional<pid_t> Spawn(const std::string& Program, const std::vector<std::string>& Argv,
@@ -43,10 +49,13 @@ std::optional<pid_t> Spawn(const std::string& Program, const std::vector<std::st
   if (!Options.Directory.empty())
     posix_spawn_file_actions_addchdir_np(&Actions.Value, Options.Directory.c_str());
 
+  TSpawnAttr Attr;
+  if (Options.NewSession) posix_spawnattr_setflags(&Attr.Value, POSIX_SPAWN_SETSID);
+
   pid_t Pid = 0;
   const bool Search = Options.SearchPath && Program.find('/') == std::string::npos;
-  int rc = Search ? posix_spawnp(&Pid, Program.c_str(), &Actions.Value, nullptr, Args.data(), environ)
-                  : posix_spawn(&Pid, Program.c_str(), &Actions.Value, nullptr, Args.data(), environ);
+  int rc = Search ? posix_spawnp(&Pid, Program.c_str(), &Actions.Value, &Attr.Value, Args.data(), environ)
+                  : posix_spawn(&Pid, Program.c_str(), &Actions.Value, &Attr.Value, Args.data(), environ);
   if (rc != 0) {
     Error = rc;
     return std::nullopt;

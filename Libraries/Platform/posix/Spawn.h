@@ -13,6 +13,7 @@ struct TSpawnOptions {
   std::string Directory;        // working directory; empty: the caller's
   int StdIn = -1, StdOut = -1, StdErr = -1;  // descriptors to put in place of 0, 1, 2; -1 keeps
   bool NullStdIn = false;       // standard input from /dev/null
+  bool NewSession = false;      // a session of its own, without a controlling terminal
 };
 
 // Starts Argv[0] (or Program when given) with Argv. Returns the process id, or nullopt with the

@@ -12,6 +12,8 @@ const wchar_t* WOrNull(const String& S) {
 
 }  // namespace
 
+const char16_t* const ShellWordProcessor = u"wordpad.exe";
+
 intptr_t ShellExecuteService(intptr_t ParentWindow, const String& Operation, const String& File,
                              const String& Parameters, const String& Directory, int32_t ShowCmd) {
   HINSTANCE Result = ShellExecuteW(reinterpret_cast<HWND>(ParentWindow), WOrNull(Operation),
