@@ -12,6 +12,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 TRastPainter* RastPainter = nullptr;
 TColorTable RastDefaultColorTable{};
 bool RastDefaultColorTableSet = false;
@@ -274,6 +278,8 @@ bool PrepareMap(const TImageTransform* pImgTransform, const TRastView& aView, bo
   if (RowTable.size() < NY) RowTable.resize(NY);
   M.BoxW = int32_t(NX);
   M.BoxH = int32_t(NY);
+  M.ColTab = ColumnTable.data();
+  M.RowTab = RowTable.data();
   for (size_t i = 0; i < NX; ++i) {
     const int32_t c = C.CanvasToRealX(V, bx0 + int32_t(i));
     ColumnTable[i] = c >= 0 && c < ImgWidth ? c : -1;
@@ -301,26 +307,22 @@ bool MapRow(const TPaintMap& M, int32_t y, int32_t* Cols, int32_t* Rows) {
     return Any;
   }
   if (!M.Rotated) {
-    const int32_t r = RowTable[size_t(y - M.BoxMinY)];
+    const int32_t r = M.RowTab[size_t(y - M.BoxMinY)];
     if (r < 0) return false;
-    std::memcpy(Cols, ColumnTable.data() + (M.X0 - M.BoxMinX), size_t(N) * sizeof(int32_t));
+    std::memcpy(Cols, M.ColTab + (M.X0 - M.BoxMinX), size_t(N) * sizeof(int32_t));
     Rows[0] = r;
     return true;
   }
   // Every index into the tables is relative to the box's minimum and checked against its extent.
-  const int64_t NX = M.BoxW, NY = M.BoxH;
-  const double dy = y - M.CY;
-  const double BaseX = M.CX - dy * M.Sin - M.BoxMinX, BaseY = M.CY + dy * M.Cos - M.BoxMinY;
+  const uint32_t NX = uint32_t(M.BoxW), NY = uint32_t(M.BoxH);
+  MapRowPoints(M, y, Cols, Rows);
   bool Any = false;
   for (int32_t i = 0; i < N; ++i) {
-    const int32_t x = M.X0 + i;
-    const double xm = M.View.ViewMirrorX ? M.TwoCX - x : x;
-    const double dx = xm - M.CX;
-    const int64_t ix = std::lrint(BaseX + dx * M.Cos), iy = std::lrint(BaseY + dx * M.Sin);
+    const uint32_t ix = uint32_t(Cols[i]), iy = uint32_t(Rows[i]);
     int32_t c = -1, r = -1;
-    if (ix >= 0 && ix < NX && iy >= 0 && iy < NY) {
-      c = ColumnTable[size_t(ix)];
-      r = RowTable[size_t(iy)];
+    if (ix < NX && iy < NY) {
+      c = M.ColTab[ix];
+      r = M.RowTab[iy];
     }
     if (r < 0) c = -1;
     Cols[i] = c;
@@ -328,6 +330,68 @@ bool MapRow(const TPaintMap& M, int32_t y, int32_t* Cols, int32_t* Rows) {
     Any |= c >= 0;
   }
   return Any;
+}
+
+namespace {
+
+// The turned row's start: the canvas row turned about the centre, relative to the box.
+struct TRowBase {
+  double X, Y;
+};
+
+inline TRowBase RowBase(const TPaintMap& M, int32_t y) {
+  const double dy = y - M.CY;
+  return {M.CX - dy * M.Sin - M.BoxMinX, M.CY + dy * M.Cos - M.BoxMinY};
+}
+
+// Rounds half to even into 32 bits; values beyond them become the lowest 32-bit value, as the
+// processor's own conversion does.
+inline int32_t RoundToIndex(double V) {
+  return V > -2147483648.5 && V < 2147483647.5 ? int32_t(std::lrint(V)) : std::numeric_limits<int32_t>::min();
+}
+
+}  // namespace
+
+void MapRowPointsPlain(const TPaintMap& M, int32_t y, int32_t* IX, int32_t* IY) {
+  const int32_t N = M.X1 - M.X0 + 1;
+  const TRowBase B = RowBase(M, y);
+  for (int32_t i = 0; i < N; ++i) {
+    const int32_t x = M.X0 + i;
+    const double xm = M.View.ViewMirrorX ? M.TwoCX - x : x;
+    const double dx = xm - M.CX;
+    IX[i] = RoundToIndex(B.X + dx * M.Cos);
+    IY[i] = RoundToIndex(B.Y + dx * M.Sin);
+  }
+}
+
+void MapRowPoints(const TPaintMap& M, int32_t y, int32_t* IX, int32_t* IY) {
+#if defined(__SSE2__)
+  // Two points at a time, the very same operations in the same order; the conversion rounds
+  // half to even under the default rounding mode, as lrint does.
+  const int32_t N = M.X1 - M.X0 + 1;
+  const TRowBase B = RowBase(M, y);
+  const __m128d BX = _mm_set1_pd(B.X), BY = _mm_set1_pd(B.Y), Cs = _mm_set1_pd(M.Cos), Sn = _mm_set1_pd(M.Sin);
+  const __m128d CX = _mm_set1_pd(M.CX), TwoCX = _mm_set1_pd(M.TwoCX), Two = _mm_set1_pd(2.0);
+  const bool Mirror = bool(M.View.ViewMirrorX);
+  __m128d X = _mm_set_pd(double(M.X0) + 1.0, double(M.X0));
+  int32_t i = 0;
+  for (; i + 2 <= N; i += 2) {
+    const __m128d DX = _mm_sub_pd(Mirror ? _mm_sub_pd(TwoCX, X) : X, CX);
+    const __m128i ix = _mm_cvtpd_epi32(_mm_add_pd(BX, _mm_mul_pd(DX, Cs)));
+    const __m128i iy = _mm_cvtpd_epi32(_mm_add_pd(BY, _mm_mul_pd(DX, Sn)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(IX + i), ix);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(IY + i), iy);
+    X = _mm_add_pd(X, Two);
+  }
+  if (i < N) {
+    const int32_t x = M.X0 + i;
+    const double dx = (Mirror ? M.TwoCX - x : double(x)) - M.CX;
+    IX[i] = RoundToIndex(B.X + dx * M.Cos);
+    IY[i] = RoundToIndex(B.Y + dx * M.Sin);
+  }
+#else
+  MapRowPointsPlain(M, y, IX, IY);
+#endif
 }
 
 }  // namespace rastpaint
@@ -343,6 +407,47 @@ inline void CopyK(uint8_t* D, const uint8_t* S) {
   std::memcpy(D, S, K);
 }
 
+// Turned views without a transform, for writers that only need the source pixel: every canvas
+// row's turned points go through per-paint tables of byte offsets (image column times the pixel
+// size; memory row times the row stride), so a pixel costs two look-ups and one copy.
+// Put(dst, src) writes one canvas pixel.
+template <class PutFn>
+void PaintTurned(const TPaintMap& M, uint8_t* CnvScan0, int32_t cnvRowBytes, int32_t CnvHeight, bool cnvUp,
+                 int32_t cnvBpp, const uint8_t* ImgScan0, int32_t ImgRowBytes, bool imgUp, int32_t imgBpp,
+                 PutFn&& Put) {
+  const int32_t N = M.X1 - M.X0 + 1;
+  const uint32_t NX = uint32_t(M.BoxW), NY = uint32_t(M.BoxH);
+  // A missing column or row is a large negative offset, so the sum of the two shows either.
+  constexpr ptrdiff_t Miss = -(ptrdiff_t(1) << 50);
+  static thread_local std::vector<ptrdiff_t> ColOff, RowOff;
+  static thread_local std::vector<int32_t> IX, IY;
+  if (ColOff.size() < NX) ColOff.resize(NX);
+  if (RowOff.size() < NY) RowOff.resize(NY);
+  if (IX.size() < size_t(N)) {
+    IX.resize(size_t(N));
+    IY.resize(size_t(N));
+  }
+  for (uint32_t j = 0; j < NX; ++j) ColOff[j] = M.ColTab[j] >= 0 ? ptrdiff_t(M.ColTab[j]) * imgBpp : Miss;
+  for (uint32_t j = 0; j < NY; ++j) {
+    const int32_t r = M.RowTab[j];
+    RowOff[j] = r >= 0 ? ptrdiff_t(imgUp ? M.ImgH - 1 - r : r) * ImgRowBytes : Miss;
+  }
+  const ptrdiff_t* CO = ColOff.data();
+  const ptrdiff_t* RO = RowOff.data();
+  for (int32_t y = M.Y0; y <= M.Y1; ++y) {
+    MapRowPoints(M, y, IX.data(), IY.data());
+    uint8_t* Dst = RowAt(CnvScan0, cnvRowBytes, CnvHeight, cnvUp, y) + ptrdiff_t(M.X0) * cnvBpp;
+    const int32_t* PX = IX.data();
+    const int32_t* PY = IY.data();
+    for (int32_t i = 0; i < N; ++i, Dst += cnvBpp) {
+      const uint32_t ix = uint32_t(PX[i]), iy = uint32_t(PY[i]);
+      if (ix >= NX || iy >= NY) continue;
+      const ptrdiff_t o = CO[ix] + RO[iy];
+      if (o >= 0) Put(Dst, ImgScan0 + o);
+    }
+  }
+}
+
 // Runs the right pixel writer for the pair of pixel sizes. ImgBpp 0 is a 1-bit image.
 void PaintMapped(const TPaintMap& M, uint8_t* CnvScan0, int32_t cnvRowBytes, int32_t CnvHeight, bool cnvUp,
                  int32_t cnvBpp, const uint8_t* ImgScan0, int32_t ImgRowBytes, bool imgUp, int32_t imgBpp,
@@ -350,6 +455,43 @@ void PaintMapped(const TPaintMap& M, uint8_t* CnvScan0, int32_t cnvRowBytes, int
   const auto Run = [&](auto&& Put) {
     ForEachPixel(M, CnvScan0, cnvRowBytes, CnvHeight, cnvUp, cnvBpp, ImgScan0, ImgRowBytes, imgUp, Put);
   };
+  if (M.Rotated && !M.Transform && imgBpp > 0) {
+    const auto Turned = [&](auto&& Put) {
+      PaintTurned(M, CnvScan0, cnvRowBytes, CnvHeight, cnvUp, cnvBpp, ImgScan0, ImgRowBytes, imgUp, imgBpp, Put);
+    };
+    const TBGR32* T = Table.data();
+    if (imgBpp == 3 && cnvBpp == 3) {
+      Turned([](uint8_t* D, const uint8_t* S) { CopyK<3>(D, S); });
+      return;
+    }
+    if (imgBpp == 3 && cnvBpp == 4) {
+      Turned([](uint8_t* D, const uint8_t* S) {
+        CopyK<3>(D, S);
+        D[3] = 255;
+      });
+      return;
+    }
+    if (imgBpp == 4 && cnvBpp == 4) {
+      Turned([](uint8_t* D, const uint8_t* S) { CopyK<4>(D, S); });
+      return;
+    }
+    if (imgBpp == 4 && cnvBpp == 3) {
+      Turned([](uint8_t* D, const uint8_t* S) { CopyK<3>(D, S); });
+      return;
+    }
+    if (imgBpp == 1 && cnvBpp == 1) {
+      Turned([](uint8_t* D, const uint8_t* S) { D[0] = S[0]; });
+      return;
+    }
+    if (imgBpp == 1 && cnvBpp == 3) {
+      Turned([T](uint8_t* D, const uint8_t* S) { CopyK<3>(D, &T[S[0]].rgbBlue); });
+      return;
+    }
+    if (imgBpp == 1 && cnvBpp == 4) {
+      Turned([T](uint8_t* D, const uint8_t* S) { CopyK<4>(D, &T[S[0]].rgbBlue); });
+      return;
+    }
+  }
   if (imgBpp == 0) {
     Run([cnvBpp](uint8_t* D, const uint8_t* S, int32_t, int32_t c) {
       const uint8_t V = (S[c >> 3] >> (7 - (c & 7))) & 1 ? 255 : 0;

@@ -11,6 +11,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace rastpaint;
 
 namespace {
@@ -43,30 +47,40 @@ inline void Blend3(uint8_t* D, const uint8_t* S, uint32_t a, const uint8_t* T) {
   D[2] = uint8_t(Ta[S[2]] + Tb[D[2]]);
 }
 
-// N bytes of a contiguous run blended at one alpha: the product table's sums, in a loop the
-// compiler vectorises. Round(v / 255) is (v + 128 + ((v + 128) >> 8)) >> 8 for v up to 255 * 255
-// (v / 255 never ends in exactly one half), so each term equals the table's entry.
-// Everything stays within 16 bits: 255 * 255 + 128 + 254 < 65536.
-typedef uint8_t TBytes16 __attribute__((vector_size(16)));
-typedef uint16_t TWords16 __attribute__((vector_size(32)));
+// N bytes of a contiguous run blended at one alpha: the product table's sums. Each term is
+// Round(v / 255) for v = byte * alpha up to 255 * 255, which is (t * 257) >> 16 with t = v + 128
+// (v / 255 never ends in exactly one half), so it equals the table's entry; t stays below 65536,
+// so the whole sum is done in 16-bit lanes (the high half of t * 257 is one multiply).
+#if defined(__SSE2__)
+inline __m128i BlendLanes(__m128i s, __m128i d, __m128i A, __m128i B, __m128i Half, __m128i M257) {
+  const __m128i x = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(s, A), Half), M257);
+  const __m128i y = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(d, B), Half), M257);
+  return _mm_add_epi16(x, y);
+}
+#endif
 
 void BlendRun(uint8_t* D, const uint8_t* S, size_t N, uint32_t a) {
   const uint16_t A = uint16_t(a), B = uint16_t(255 - a);
   size_t i = 0;
-  for (; i + 16 <= N; i += 16) {
-    TBytes16 s8, d8;
-    std::memcpy(&s8, S + i, 16);
-    std::memcpy(&d8, D + i, 16);
-    TWords16 x = __builtin_convertvector(s8, TWords16) * A + 128;
-    TWords16 y = __builtin_convertvector(d8, TWords16) * B + 128;
-    x = (x + (x >> 8)) >> 8;
-    y = (y + (y >> 8)) >> 8;
-    const TBytes16 r = __builtin_convertvector(x + y, TBytes16);
-    std::memcpy(D + i, &r, 16);
+#if defined(__SSE2__)
+  const __m128i VA = _mm_set1_epi16(int16_t(A)), VB = _mm_set1_epi16(int16_t(B));
+  const __m128i Half = _mm_set1_epi16(128), M257 = _mm_set1_epi16(257), Zero = _mm_setzero_si128();
+  for (; i + 32 <= N; i += 32) {
+    const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(S + i));
+    const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(S + i + 16));
+    const __m128i d0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + i));
+    const __m128i d1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + i + 16));
+    const __m128i r0 = BlendLanes(_mm_unpacklo_epi8(s0, Zero), _mm_unpacklo_epi8(d0, Zero), VA, VB, Half, M257);
+    const __m128i r1 = BlendLanes(_mm_unpackhi_epi8(s0, Zero), _mm_unpackhi_epi8(d0, Zero), VA, VB, Half, M257);
+    const __m128i r2 = BlendLanes(_mm_unpacklo_epi8(s1, Zero), _mm_unpacklo_epi8(d1, Zero), VA, VB, Half, M257);
+    const __m128i r3 = BlendLanes(_mm_unpackhi_epi8(s1, Zero), _mm_unpackhi_epi8(d1, Zero), VA, VB, Half, M257);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(D + i), _mm_packus_epi16(r0, r1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(D + i + 16), _mm_packus_epi16(r2, r3));
   }
+#endif
   for (; i < N; ++i) {
-    const uint16_t x = uint16_t(uint16_t(S[i] * A) + 128), y = uint16_t(uint16_t(D[i] * B) + 128);
-    D[i] = uint8_t(uint16_t(uint16_t(x + (x >> 8)) >> 8) + uint16_t(uint16_t(y + (y >> 8)) >> 8));
+    const uint32_t x = (uint32_t(S[i]) * A + 128) * 257, y = (uint32_t(D[i]) * B + 128) * 257;
+    D[i] = uint8_t((x >> 16) + (y >> 16));
   }
 }
 
@@ -108,31 +122,31 @@ void TRastPainter::PaintScan0_AlphaBlend_24Bit(const TImageTransform* pImgTransf
   const bool Up = bool(imgDIBUpward);
   if (!HasAlpha && !Transparent && imgBytesPerPixel == 3 && cnvBytesPerPixel == 3 && !M.Rotated && !M.Transform &&
       Global > 0 && Global < 255) {
-    // One alpha for all: runs of consecutive image columns are blended as byte runs.
+    // One alpha for all: runs of consecutive image columns are blended as byte runs. An unturned
+    // view shows the same image columns on every canvas row, so the runs are found once.
     const int32_t N = M.X1 - M.X0 + 1;
-    std::vector<int32_t> Cols(static_cast<size_t>(N)), Rows(static_cast<size_t>(N));
-    for (int32_t y = M.Y0; y <= M.Y1; ++y) {
-      if (!MapRow(M, y, Cols.data(), Rows.data())) continue;
-      const uint8_t* Src = RowAt(ImgScan0, ImgRowBytes, ImgHeight, Up, Rows[0]);
-      uint8_t* Dst = RowAt(CnvScan0, cnvRowBytes, CnvHeight, cnvDIBUpward, y) + ptrdiff_t(M.X0) * 3;
-      // Columns rise with x, so the valid ones are one stretch; at scale 1 it is one run.
-      int32_t i0 = 0, i1 = N - 1;
-      while (i0 < N && Cols[size_t(i0)] < 0) ++i0;
-      while (i1 > i0 && Cols[size_t(i1)] < 0) --i1;
-      if (i0 < N && Cols[size_t(i1)] - Cols[size_t(i0)] == i1 - i0) {
-        BlendRun(Dst + ptrdiff_t(i0) * 3, Src + ptrdiff_t(Cols[size_t(i0)]) * 3, size_t(i1 - i0 + 1) * 3, Global);
+    const int32_t* Cols = M.ColTab + (M.X0 - M.BoxMinX);
+    struct TRun {
+      int32_t i, c, n;  // first canvas column (from X0), its image column, pixels
+    };
+    std::vector<TRun> Runs;
+    for (int32_t i = 0; i < N;) {
+      if (Cols[i] < 0) {
+        ++i;
         continue;
       }
-      for (int32_t i = 0; i < N;) {
-        if (Cols[size_t(i)] < 0) {
-          ++i;
-          continue;
-        }
-        int32_t j = i + 1;
-        while (j < N && Cols[size_t(j)] == Cols[size_t(j - 1)] + 1) ++j;
-        BlendRun(Dst + ptrdiff_t(i) * 3, Src + ptrdiff_t(Cols[size_t(i)]) * 3, size_t(j - i) * 3, Global);
-        i = j;
-      }
+      int32_t j = i + 1;
+      while (j < N && Cols[j] == Cols[j - 1] + 1) ++j;
+      Runs.push_back({i, Cols[i], j - i});
+      i = j;
+    }
+    for (int32_t y = M.Y0; y <= M.Y1; ++y) {
+      const int32_t r = M.RowTab[y - M.BoxMinY];
+      if (r < 0) continue;
+      const uint8_t* Src = RowAt(ImgScan0, ImgRowBytes, ImgHeight, Up, r);
+      uint8_t* Dst = RowAt(CnvScan0, cnvRowBytes, CnvHeight, cnvDIBUpward, y) + ptrdiff_t(M.X0) * 3;
+      for (const TRun& R : Runs)
+        BlendRun(Dst + ptrdiff_t(R.i) * 3, Src + ptrdiff_t(R.c) * 3, size_t(R.n) * 3, Global);
     }
     return;
   }

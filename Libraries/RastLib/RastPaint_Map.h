@@ -21,6 +21,10 @@ struct TPaintMap {
   // Rotated views: rotation about (CX, CY) by -ViewDegree; tables indexed from BoxMinX / BoxMinY.
   double CX = 0, CY = 0, Cos = 1, Sin = 0, TwoCX = 0;
   int32_t BoxMinX = 0, BoxMinY = 0, BoxW = 0, BoxH = 0;
+  // Views without a transform: image column (row) of each canvas column (row) of the box, -1
+  // outside the image; BoxW (BoxH) entries.
+  const int32_t* ColTab = nullptr;
+  const int32_t* RowTab = nullptr;
   // Transform path: the doubled centres and reverse cosines and sines.
   double ImgTwoCX = 0, ImgCos = 1, ImgSin = 0;
 
@@ -36,6 +40,12 @@ bool PrepareMap(const TImageTransform* pImgTransform, const TRastView& aView, bo
 // Cols[i] = -1 where the point lies outside the image. Returns false when the whole row misses
 // the image. For unrotated views without a transform every Rows entry is the same.
 bool MapRow(const TPaintMap& M, int32_t y, int32_t* Cols, int32_t* Rows);
+
+// Turned views without a transform: the box table indices of canvas row y's turned points,
+// IX[i] / IY[i] for canvas column X0 + i (they may fall outside the tables). Both functions
+// follow one rounding: the vector one gives the same indices as the plain one, point by point.
+void MapRowPoints(const TPaintMap& M, int32_t y, int32_t* IX, int32_t* IY);
+void MapRowPointsPlain(const TPaintMap& M, int32_t y, int32_t* IX, int32_t* IY);
 
 // Address of memory row r of a buffer whose rows are RowBytes apart.
 template <class Byte, class Flag>

@@ -301,6 +301,42 @@ TEST(RastPaint, BlendAtEveryAlphaMatchesTheProductTable) {
   }
 }
 
+// Long rows go through the vector blend and its tail: every byte value, on either side, at
+// every alpha, must give the product table's sum.
+TEST(RastPaint, BlendOfLongRowsMatchesTheProductTableForEveryByte) {
+  const uint8_t* T = RastMulDiv255Table.get();
+  const int32_t W = 173, H = 2;  // 519 bytes a row: every value at least twice, and a tail
+  TBuf Img(W, H, 3, true), Base(W, H, 3, false);
+  for (int32_t y = 0; y < H; ++y)
+    for (int32_t x = 0; x < W; ++x)
+      for (int k = 0; k < 3; ++k) {
+        const int32_t n = (y * W + x) * 3 + k;
+        Img.At(x, y)[k] = uint8_t(n);
+        Base.At(x, y)[k] = uint8_t(n * 37 + 11);
+      }
+  // Unzoomed (one run a row), enlarged (runs of one pixel) and reduced (columns skipped).
+  for (float Zoom : {1.0f, 2.5f, 0.4f}) {
+    TRastView V = FitView(W, H, W, H);
+    RastViewControler->RefreshView4(V, Zoom);
+    for (int a = 1; a < 255; ++a) {
+      TBuf Cnv = Base, Expected = Base;
+      for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) {
+          int32_t c, r;
+          if (!InViewRect(V, x, y) || !RefImagePoint(V, x, y, W, H, c, r)) continue;
+          for (int k = 0; k < 3; ++k) {
+            uint8_t& D = Expected.At(x, y)[k];
+            D = uint8_t(T[a * 256 + Img.At(c, r)[k]] + T[(255 - a) * 256 + D]);
+          }
+        }
+      const uint8_t Alpha = uint8_t(a);
+      RastPainter->PaintScan0_AlphaBlend_24Bit(nullptr, V, Cnv.Scan0(), Cnv.RowBytes, W, H, Img.Scan0(), Img.RowBytes,
+                                               W, H, nullptr, 0, 0, 0, &Alpha, nullptr, 3, 3, 0, false, true, nullptr);
+      ASSERT_TRUE(Cnv.Data == Expected.Data) << "alpha " << a << " zoom " << Zoom;
+    }
+  }
+}
+
 TEST(RastPaint, BlendThroughRotatedViewWithAlphaMapAndTransparentColour) {
   const int32_t ImgW = 20, ImgH = 14, CnvW = 31, CnvH = 27;
   TBuf Img(ImgW, ImgH, 3, true), Alpha(ImgW, ImgH, 3, true), Cnv(CnvW, CnvH, 3, false);
