@@ -10,6 +10,11 @@ function(qk_target_defaults target)
   if(QK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  # GCC 12 at -O3 reports overlapping copies inside std::string's own concatenation (GCC bug
+  # 105329), a false alarm about the standard library's code; later compilers keep the check.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # The objects of one folder of Libraries/. The folders are the map of the modules; they link as
