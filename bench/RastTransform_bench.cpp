@@ -1,13 +1,15 @@
 // The raster transformer beside OpenCV (bench/ only), on the same 4096 x 4096 24-bit image
 // (blue-green-red; the bitmap's rows and an OpenCV matrix holding the same rows top-down),
-// single-threaded on both sides (cv::setNumThreads(1)). Each iteration times both sides and
-// both make a new output image, as the transformer always does; "ratio" is ours / OpenCV.
-//   - nearest resize to 2731 x 2731 and to 6144 x 6144: BmpResize against cv::resize(INTER_NEAREST).
+// single-threaded on both sides (cv::setNumThreads(1)). Each iteration times both sides, each
+// writing into an output image made before the loop; "ratio" is ours / OpenCV.
+//   - nearest resize to 2731 x 2731 and to 6144 x 6144: BmpResizeEX into a bitmap of that size
+//     against cv::resize(INTER_NEAREST).
 //     The two round differently (ours Round(x * src / dst), OpenCV floor(x * src / dst)), so each
 //     is checked against its own rule on every pixel.
-//   - a quarter turn: BmpRotate(90, no expansion) against cv::rotate(ROTATE_90_COUNTERCLOCKWISE);
+//   - a quarter turn: BmpRotate(90) into a bitmap of the same size against
+//     cv::rotate(ROTATE_90_COUNTERCLOCKWISE);
 //     the two must agree on every pixel.
-//   - both flips at once: BmpFlip({flpX, flpY}) in place against cv::flip(-1) into a new matrix;
+//   - both flips at once: BmpFlip({flpX, flpY}) in place against cv::flip(-1) into the output;
 //     equal on every pixel.
 //   - a turn by 33.7 degrees about the middle, black outside: BmpRotate against
 //     cv::warpAffine(INTER_NEAREST, WARP_INVERSE_MAP, BORDER_CONSTANT) with the same matrix.
@@ -38,9 +40,10 @@ using BenchReport::Seconds;
 
 // The test image as a bitmap and as a matrix of the same rows.
 struct TImages {
-  TBitmap Bmp{Side, Side, pf24bit};
-  cv::Mat Mat{Side, Side, CV_8UC3};
-  TImages() {
+  TBitmap Bmp;
+  cv::Mat Mat;
+  // Parentheses: braces would pick cv::Mat's list constructor, a 3 x 1 matrix.
+  TImages() : Bmp(Side, Side, pf24bit), Mat(Side, Side, CV_8UC3) {
     std::mt19937 G(11);
     for (int32_t y = 0; y < Side; ++y) {
       uint8_t* r = Bmp.ScanLine(y);
@@ -74,22 +77,19 @@ void Resize(benchmark::State& State, int32_t To) {
   StartLibrary();
   cv::setNumThreads(1);
   TImages Img;
-  TBitmap Ours;
-  cv::Mat Peer;
+  TBitmap Ours(To, To, pf24bit);
+  cv::Mat Peer(To, To, CV_8UC3, cv::Scalar(0, 0, 0));
   double TOurs = 0, TPeer = 0;
   for (auto _ : State) {
-    TBitmap Out;
-    cv::Mat PeerOut;
     const auto T0 = std::chrono::steady_clock::now();
-    const bool Ok = RastTransformer->BmpResize(&Img.Bmp, &Out, To, To);
+    const bool Ok = RastTransformer->BmpResizeEX(&Img.Bmp, &Ours);
     const auto T1 = std::chrono::steady_clock::now();
-    cv::resize(Img.Mat, PeerOut, cv::Size(To, To), 0, 0, cv::INTER_NEAREST);
+    cv::resize(Img.Mat, Peer, cv::Size(To, To), 0, 0, cv::INTER_NEAREST);
     const auto T2 = std::chrono::steady_clock::now();
     TOurs += Seconds(T1 - T0), TPeer += Seconds(T2 - T1);
-    if (!Ok) State.SkipWithError("BmpResize failed");
-    benchmark::DoNotOptimize(Out.Bits());
-    benchmark::DoNotOptimize(PeerOut.data);
-    Ours = std::move(Out), Peer = PeerOut;
+    if (!Ok) State.SkipWithError("BmpResizeEX failed");
+    benchmark::DoNotOptimize(Ours.Bits());
+    benchmark::DoNotOptimize(Peer.data);
   }
   size_t BadOurs = 0, BadPeer = 0;
   std::vector<int32_t> OurCol(static_cast<size_t>(To)), PeerCol(static_cast<size_t>(To));
@@ -122,22 +122,19 @@ void BM_RotateQuarter_4096_VsRotate(benchmark::State& State) {
   StartLibrary();
   cv::setNumThreads(1);
   TImages Img;
-  TBitmap Ours;
-  cv::Mat Peer;
+  TBitmap Ours(Side, Side, pf24bit);
+  cv::Mat Peer(Side, Side, CV_8UC3, cv::Scalar(0, 0, 0));
   double TOurs = 0, TPeer = 0;
   for (auto _ : State) {
-    TBitmap Out;
-    cv::Mat PeerOut;
     const auto T0 = std::chrono::steady_clock::now();
-    const bool Ok = RastTransformer->BmpRotate(&Img.Bmp, &Out, 90.0, false);
+    const bool Ok = RastTransformer->BmpRotate(&Img.Bmp, &Ours, 90.0, clBlack, nullptr);
     const auto T1 = std::chrono::steady_clock::now();
-    cv::rotate(Img.Mat, PeerOut, cv::ROTATE_90_COUNTERCLOCKWISE);
+    cv::rotate(Img.Mat, Peer, cv::ROTATE_90_COUNTERCLOCKWISE);
     const auto T2 = std::chrono::steady_clock::now();
     TOurs += Seconds(T1 - T0), TPeer += Seconds(T2 - T1);
     if (!Ok) State.SkipWithError("BmpRotate failed");
-    benchmark::DoNotOptimize(Out.Bits());
-    benchmark::DoNotOptimize(PeerOut.data);
-    Ours = std::move(Out), Peer = PeerOut;
+    benchmark::DoNotOptimize(Ours.Bits());
+    benchmark::DoNotOptimize(Peer.data);
   }
   BenchReport::Report(State, TOurs, TPeer, "opencv");
   if (!SameImage(Ours, Peer)) State.SkipWithError("the quarter turns differ");
@@ -149,22 +146,20 @@ void BM_FlipBoth_4096_VsFlip(benchmark::State& State) {
   StartLibrary();
   cv::setNumThreads(1);
   TImages Img;
-  cv::Mat Peer;
+  cv::Mat Peer(Side, Side, CV_8UC3, cv::Scalar(0, 0, 0));
   double TOurs = 0, TPeer = 0;
   int64_t Flips = 0;
   for (auto _ : State) {
-    cv::Mat PeerOut;
     const auto T0 = std::chrono::steady_clock::now();
     const bool Ok = RastTransformer->BmpFlip(&Img.Bmp, TFlips{flpX, flpY});
     const auto T1 = std::chrono::steady_clock::now();
-    cv::flip(Img.Mat, PeerOut, -1);
+    cv::flip(Img.Mat, Peer, -1);
     const auto T2 = std::chrono::steady_clock::now();
     TOurs += Seconds(T1 - T0), TPeer += Seconds(T2 - T1);
     if (!Ok) State.SkipWithError("BmpFlip failed");
     ++Flips;
     benchmark::DoNotOptimize(Img.Bmp.Bits());
-    benchmark::DoNotOptimize(PeerOut.data);
-    Peer = PeerOut;
+    benchmark::DoNotOptimize(Peer.data);
   }
   BenchReport::Report(State, TOurs, TPeer, "opencv");
   // The bitmap was flipped in place once per iteration: an odd count leaves it flipped.
@@ -186,23 +181,20 @@ void BM_RotateArbitrary_4096_VsWarpAffine(benchmark::State& State) {
   const double h = Side / 2.0;
   const cv::Matx23d M(double(c), double(-s), double(h - 0.5 + (0.5 - h) * c - (0.5 - h) * s),  //
                       double(s), double(c), double(h - 0.5 + (0.5 - h) * s + (0.5 - h) * c));
-  TBitmap Ours;
-  cv::Mat Peer;
+  TBitmap Ours(Side, Side, pf24bit);
+  cv::Mat Peer(Side, Side, CV_8UC3, cv::Scalar(0, 0, 0));
   double TOurs = 0, TPeer = 0;
   for (auto _ : State) {
-    TBitmap Out;
-    cv::Mat PeerOut;
     const auto T0 = std::chrono::steady_clock::now();
-    const bool Ok = RastTransformer->BmpRotate(&Img.Bmp, &Out, Degree, false);
+    const bool Ok = RastTransformer->BmpRotate(&Img.Bmp, &Ours, Degree, clBlack, nullptr);
     const auto T1 = std::chrono::steady_clock::now();
-    cv::warpAffine(Img.Mat, PeerOut, M, cv::Size(Side, Side), cv::INTER_NEAREST | cv::WARP_INVERSE_MAP,
+    cv::warpAffine(Img.Mat, Peer, M, cv::Size(Side, Side), cv::INTER_NEAREST | cv::WARP_INVERSE_MAP,
                    cv::BORDER_CONSTANT, cv::Scalar(0, 0, 0));
     const auto T2 = std::chrono::steady_clock::now();
     TOurs += Seconds(T1 - T0), TPeer += Seconds(T2 - T1);
     if (!Ok) State.SkipWithError("BmpRotate failed");
-    benchmark::DoNotOptimize(Out.Bits());
-    benchmark::DoNotOptimize(PeerOut.data);
-    Ours = std::move(Out), Peer = PeerOut;
+    benchmark::DoNotOptimize(Ours.Bits());
+    benchmark::DoNotOptimize(Peer.data);
   }
   // Ours against the rule itself; a pixel within a millionth of a pixel edge may go either way.
   size_t BadOurs = 0, Differ = 0, BadPeer = 0;

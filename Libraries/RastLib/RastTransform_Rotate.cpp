@@ -176,6 +176,14 @@ bool TRastTransformer::BmpRotate(TBitmap* src, TBitmap* dst, double ccwRotateDeg
   if (dst != src && dst->PixelFormat() != src->PixelFormat()) dst->SetPixelFormat(src->PixelFormat());
   if (!TurnsWholeBytes(src) || IsEqual(ccwRotateDegree, 0)) return false;
   if (src->Empty() || dst->Width() != src->Width() || dst->Height() != src->Height()) return false;
+  if (dst != src) {
+    // Straight into dst's own pixels: nothing to allocate, and nothing past this point can fail.
+    const auto& Table = src->ColorTable();
+    if (!Table.empty()) SetDIBColorTable(*dst, 0, uint32_t(Table.size()), Table.data());
+    FillBitmap(*dst, aClrBackground);
+    Turn(*src, *dst, TurnAbout(*src, pCXY, ccwRotateDegree));
+    return true;
+  }
   return Replace(dst, [&] { return Turned(*src, pCXY, ccwRotateDegree, aClrBackground); });
 }
 
