@@ -216,8 +216,15 @@ bool TRastTransformer::BmpStretch(TBitmap* src, TBitmap* dst) {
 
 bool TRastTransformer::BmpResizeEX(TBitmap* src, TBitmap* dest) {
   if (!HasPixels(src) || !HasPixels(dest)) return false;
+  const TPixelFormat Fmt = dest->PixelFormat();
+  if (src != dest && src->PixelFormat() == Fmt && BytesPerPixelOf(Fmt) != 0) {
+    // Same whole-byte format: straight into dest's own pixels, nothing to allocate or to fail.
+    const auto& Table = src->ColorTable();
+    if (!Table.empty()) SetDIBColorTable(*dest, 0, uint32_t(Table.size()), Table.data());
+    WithPixelSize(BytesPerPixelOf(Fmt), [&]<int N>() { StretchBytes<N>(*src, *dest); });
+    return true;
+  }
   return Replace(dest, [&] {
-    const TPixelFormat Fmt = dest->PixelFormat();
     if (src->PixelFormat() == Fmt) return Stretched(*src, dest->Width(), dest->Height());
     // Converted on a copy: the caller's source keeps its format and alpha.
     TBitmap S(*src);

@@ -132,7 +132,8 @@ public:
   // Grid cell (i, j) covers the target pixels aGridXPixels * j .. + aGridXPixels - 1 by
   // aGridYPixels * i .. + aGridYPixels - 1; the displacement (dx, dy) is the bilinear blend of the
   // cell's four nodes, rounded, and the pixel takes source pixel (x - dx, y - dy) when inside.
-  // The grid needs 2 rows of 2 nodes at least, all rows equally long, and positive cell sizes.
+  // The grid needs 2 rows of 2 nodes at least, no row shorter than the first, and positive cell
+  // sizes.
   bool ImageWarp01_TBitmap(TBitmap* oBmp, TBitmap* nBmp, const TDynDynPoints& aGridTable, int32_t aGridXPixels,
                            int32_t aGridYPixels, const TColor* pBackColor);
   // aGridNY + 1 rows of aGridNX + 1 random displacements up to aStrength of a cell; border nodes

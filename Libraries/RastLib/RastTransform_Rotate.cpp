@@ -13,6 +13,8 @@
 #include "Runtime/SysExcept.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cmath>
 #include <new>
 #include <numbers>
@@ -74,10 +76,11 @@ void Narrow(int64_t A, int64_t B, int64_t Lim, int64_t& lo, int64_t& hi) {
 
 int64_t Fixed(long double v) { return std::llround(std::ldexp(v, 32)); }
 
-// The pixels of D whose centres turn back into S take S's pixel; the others keep their value.
-// Both of one whole-byte format.
+// The pixels of D whose centres turn back into S take S's pixel; the others keep their value, or
+// become the pixel Back when it is given (which spares a fill of the whole target first). Both
+// of one whole-byte format.
 template <int N>
-void TurnPixels(const TBitmap& S, TBitmap& D, const TTurn& T) {
+void TurnPixels(const TBitmap& S, TBitmap& D, const TTurn& T, const uint8_t* Back) {
   const int32_t SW = S.Width(), SH = S.Height(), DW = D.Width(), DH = D.Height();
   const std::vector<const uint8_t*> Src = RowsOf(S);
   const int64_t StepX = Fixed(T.Cos), StepY = Fixed(T.Sin);
@@ -104,6 +107,13 @@ void TurnPixels(const TBitmap& S, TBitmap& D, const TTurn& T) {
       for (int32_t k = 0; k < Rows; ++k) {
         const TRowSpan& R = Span[size_t(k)];
         const int64_t Lo = std::max<int64_t>(R.Lo, Col), Hi = std::min(R.Hi, ColEnd);
+        if (Back) {
+          uint8_t* Row = D.ScanLine(Band + k);
+          // Before and after the span inside this tile (all of it when the span misses it).
+          const int64_t End1 = Lo > Hi ? ColEnd : Lo - 1, Start2 = Lo > Hi ? ColEnd + 1 : Hi + 1;
+          for (int64_t x = Col; x <= End1; ++x) CopyPixel<N>(Row + x * N, Back);
+          for (int64_t x = Start2; x <= ColEnd; ++x) CopyPixel<N>(Row + x * N, Back);
+        }
         if (Lo > Hi) continue;
         uint8_t* d = D.ScanLine(Band + k) + Lo * N;
         int64_t px = R.X0 + Lo * StepX, py = R.Y0 + Lo * StepY;
@@ -114,8 +124,17 @@ void TurnPixels(const TBitmap& S, TBitmap& D, const TTurn& T) {
   }
 }
 
-void Turn(const TBitmap& S, TBitmap& D, const TTurn& T) {
-  WithPixelSize(BytesPerPixelOf(S.PixelFormat()), [&]<int N>() { TurnPixels<N>(S, D, T); });
+void Turn(const TBitmap& S, TBitmap& D, const TTurn& T, const uint8_t* Back = nullptr) {
+  WithPixelSize(BytesPerPixelOf(S.PixelFormat()), [&]<int N>() { TurnPixels<N>(S, D, T, Back); });
+}
+
+// The bytes of one pixel of Like's format and table filled with Color.
+std::array<uint8_t, 4> FillPixel(const TBitmap& Like, TColor Color) {
+  TBitmap One = NewLike(Like, 1, 1);
+  FillBitmap(One, Color);
+  std::array<uint8_t, 4> P{};
+  std::memcpy(P.data(), One.ScanLine(0), size_t(BytesPerPixelOf(Like.PixelFormat())));
+  return P;
 }
 
 // About the centre of pixel C, or the middle of the image when C is null; source and target of
@@ -132,8 +151,8 @@ TTurn TurnAbout(const TBitmap& S, const TPoint* C, double Degree) {
 // A copy of S turned into a bitmap of its own size filled with Back.
 TBitmap Turned(const TBitmap& S, const TPoint* C, double Degree, TColor Back) {
   TBitmap Out = NewLike(S, S.Width(), S.Height());
-  FillBitmap(Out, Back);
-  Turn(S, Out, TurnAbout(S, C, Degree));
+  const std::array<uint8_t, 4> B = FillPixel(S, Back);
+  Turn(S, Out, TurnAbout(S, C, Degree), B.data());
   return Out;
 }
 
@@ -176,6 +195,14 @@ bool TRastTransformer::BmpRotate(TBitmap* src, TBitmap* dst, double ccwRotateDeg
   if (dst != src && dst->PixelFormat() != src->PixelFormat()) dst->SetPixelFormat(src->PixelFormat());
   if (!TurnsWholeBytes(src) || IsEqual(ccwRotateDegree, 0)) return false;
   if (src->Empty() || dst->Width() != src->Width() || dst->Height() != src->Height()) return false;
+  if (dst != src) {
+    // Straight into dst's own pixels: nothing to allocate, and nothing past this point can fail.
+    const auto& Table = src->ColorTable();
+    if (!Table.empty()) SetDIBColorTable(*dst, 0, uint32_t(Table.size()), Table.data());
+    const std::array<uint8_t, 4> B = FillPixel(*src, aClrBackground);
+    Turn(*src, *dst, TurnAbout(*src, pCXY, ccwRotateDegree), B.data());
+    return true;
+  }
   return Replace(dst, [&] { return Turned(*src, pCXY, ccwRotateDegree, aClrBackground); });
 }
 

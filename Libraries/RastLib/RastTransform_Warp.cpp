@@ -77,8 +77,9 @@ bool TRastTransformer::ImageWarp01_TBitmap(TBitmap* oBmp, TBitmap* nBmp, const T
   if (aGridTable.size() < 2 || aGridXPixels < 1 || aGridYPixels < 1) return false;
   const size_t Cols = aGridTable[0].size();
   if (Cols < 2) return false;
+  // Every row must reach as far as the first: the blend reads node j + 1 of two rows.
   for (const TDynPoints& Row : aGridTable)
-    if (Row.size() != Cols) return false;
+    if (Row.size() < Cols) return false;
   const int32_t W = oBmp->Width(), H = oBmp->Height();
   return Warp(oBmp, nBmp, pBackColor, [&]<int N>(const TBitmap& S, TBitmap& D) {
     const std::vector<const uint8_t*> Src = RowsOf(S);

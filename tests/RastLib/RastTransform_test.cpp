@@ -349,6 +349,29 @@ TEST(RastTransformRotate, NoTurnAndFullTurns) {
   }
 }
 
+TEST(RastTransformRotate, IntoAnotherBitmapItTakesTheSourcesTableAndTheBackground) {
+  for (TPixelFormat F : TurnFormats) {
+    SCOPED_TRACE(int(F));
+    const TBitmap Src = Pattern(6, 6, F);
+    TBitmap Dst = Pattern(6, 6, F == pf8bit ? pf24bit : pf8bit, 5);
+    ASSERT_TRUE(RastTransformer->BmpRotate(const_cast<TBitmap*>(&Src), &Dst, 270.0, clBlack, nullptr));
+    ASSERT_EQ(Dst.PixelFormat(), F);
+    EXPECT_EQ(Dst.ColorTable(), Src.ColorTable());
+    EXPECT_TRUE(Mapped(Src, Dst, [](int32_t x, int32_t y, int32_t& sx, int32_t& sy) {
+      sx = y, sy = 5 - x;  // clockwise as seen
+      return true;
+    }));
+    // About a corner pixel, half the target is background.
+    const TPoint Corner{0, 0};
+    ASSERT_TRUE(RastTransformer->BmpRotate(const_cast<TBitmap*>(&Src), &Dst, 180.0, clWhite, &Corner));
+    EXPECT_EQ(Px(Dst, 0, 0), Px(Src, 0, 0));
+    // 8 bits: the source's table has no white, the nearest entry stands in.
+    if (F != pf8bit) {
+      EXPECT_EQ(Dst.Canvas().Pixels(3, 3) & 0xFFFFFF, clWhite);
+    }
+  }
+}
+
 TEST(RastTransformRotate, AboutAPixelKeepsItInPlace) {
   const TBitmap Src = Pattern(7, 6, pf24bit);
   TBitmap Out;
