@@ -408,6 +408,40 @@ public:
   void Add_TImageProcess_InOrder(TList* aImgPrcLst, const TDynImageProcessModes& addMainModes,
                                  TImageProcessSubModes addSubModes, TShapeStates addStates) const;
 
+  // ---- bitmap conversions, row buffers to bitmaps, row-buffer transforms, thumbnails ----------
+  // Conversions read their source and write only their target: the source is never changed, and
+  // the shared scratch bitmaps are used only when they are not the caller's own bitmap.
+
+  // toBmp becomes a full copy of frBmp (size, format, pixels, colour table).
+  void CopyTBitmap(const TBitmap* frBmp, TBitmap* toBmp) const;
+  // tarBmp becomes srcBmp's size in 24 (32) bits with srcBmp's colours drawn on it (a 32-bit
+  // pixel from a source without a fourth byte gets 255). An empty source changes nothing.
+  void ConvertTBitmap_To24bit(const TBitmap* srcBmp, TBitmap* tarBmp) const;
+  void ConvertTBitmap_To32bit(const TBitmap* srcBmp, TBitmap* tarBmp) const;
+  // In place; nothing when the bitmap already has that format.
+  void ConvertTBitmap_To24bit01(TBitmap* aBmp) const;
+  void ConvertTBitmap_To32bit01(TBitmap* aBmp) const;
+  // Sizes aBmp to the image (keeping its format), fills it with colour 0 and paints the row
+  // buffer onto it. ImgBytesPerPixel: 0 (1 bit per pixel), 1 (indices, shown through the
+  // painter's active colour table on a 24 or 32-bit bitmap), 3 or 4. Bitmaps of other formats
+  // than 8, 24 and 32 bits, and 8-bit ones given colour pixels, are painted in 24 bits and then
+  // converted to their format. False for a missing buffer, a size below 1, a stride too short
+  // for a row or another pixel size.
+  LongBool ConvertScan0_ToTBitmap(const uint8_t* pImgScan0, int32_t ImgRowBytes, int32_t ImageWidth,
+                                  int32_t ImageHeight, int32_t ImgBytesPerPixel, TBitmap* aBmp,
+                                  LongBool ImgDIBUpWard) const;
+  // The same at atBmpWidth pixels wide (height in proportion, at least 1); atBmpWidth below 1 or
+  // equal to the image's width paints at full size. The view used goes to *pDnSzRastView.
+  LongBool ConvertScan0_ToTBitmap(const uint8_t* pImgScan0, int32_t ImgRowBytes, int32_t ImageWidth,
+                                  int32_t ImageHeight, int32_t ImgBytesPerPixel, int32_t atBmpWidth, TBitmap* aBmp,
+                                  LongBool ImgDIBUpWard, TRastView* pDnSzRastView) const;
+  // Width and height both powers of two of at least 2.
+  bool IsPo2Bmp(const TBitmap* abmp) const;
+
+  // Exchanges row j with row imageHeight-1-j over the whole stride.
+  LongBool Scanlines_FlipY(uint8_t* pImageStart0, int32_t stride_BytesPerRow, int32_t imageWidth,
+                           int32_t imageHeight, int32_t BitPerPixel) const;
+
 protected:
   friend class TOneInstance<TAbstractRastManager>;
   TRastManager() = default;

@@ -166,12 +166,12 @@ LongBool TRastProcessor::GrayScale(TBitmap* oBmp, TBitmap*& nBmp, TGrayScaleMeth
 
 LongBool TRastProcessor::GrayScale_TBitmap(TBitmap* oBmp, TBitmap*& nBmp, TGrayScaleMethod aMethod) {
   if (!oBmp || oBmp->Empty() || oBmp->Width() >= MaxRowPixels) return false;
-  // The gray comes from a 24-bit copy, so the source keeps its format and pixels even when the
-  // conversion or the copy fails half way.
-  TBitmap Copy(*oBmp);
-  Copy.SetPixelFormat(pf24bit);
+  // The target is drawn as a 24-bit copy of the source, which itself is never switched to
+  // 24 bits: its format and pixels stay the caller's. A target that is the source itself is
+  // converted in place.
   if (!nBmp) nBmp = new TBitmap();
-  *nBmp = std::move(Copy);
+  if (nBmp == oBmp) RastManager->ConvertTBitmap_To24bit01(nBmp);
+  else RastManager->ConvertTBitmap_To24bit(oBmp, nBmp);
   TPConstBGR24sArray Rows;
   if (!RastManager->CreateBGR24Scanlines_TBitmap(nBmp, Rows)) return false;
   return GrayScale_Scanline24(Rows, nBmp->Width(), nBmp->Height(), aMethod);

@@ -42,14 +42,15 @@ struct TGrayIntervalOp {
   uint8_t Lo, Hi;
   template <class TPixel>
   void operator()(TPixel& p) const {
-    const uint8_t v = std::clamp(RastGray(Red(p), Green(p), Blue(p)), Lo, Hi);
+    const uint8_t v = std::clamp(MeanGray(Red(p), Green(p), Blue(p)), Lo, Hi);
     SetBGR(p, v, v, v);
   }
 };
 
 struct TDichotomyOp {
   uint8_t Value;
-  bool IsWhite(uint8_t R, uint8_t G, uint8_t B) const { return RastGray(R, G, B) >= Value; }
+  // (R + G + B) div 3 >= Value exactly when R + G + B >= 3 * Value.
+  bool IsWhite(uint8_t R, uint8_t G, uint8_t B) const { return uint32_t(R) + G + B >= 3u * Value; }
   template <class TPixel>
   void operator()(TPixel& p) const {
     const uint8_t v = IsWhite(Red(p), Green(p), Blue(p)) ? 255 : 0;
@@ -113,7 +114,7 @@ LongBool TRastProcessor::GrayLevelize_Scanline8(TPConstRGB8sArray& aScanLines, i
   if (!GrayLevelTable(aLevel, Levels)) return false;
   for (size_t i = 0; i < 256; ++i) {
     const TBGR32& q = aColorTable[i];
-    Map[i] = Levels[RastGray(q.rgbRed, q.rgbGreen, q.rgbBlue)];
+    Map[i] = Levels[MeanGray(q.rgbRed, q.rgbGreen, q.rgbBlue)];
   }
   return MapIndices(aScanLines, ImageWidth, ImageHeight, FPActImageProcessMinMax, Map);
 }

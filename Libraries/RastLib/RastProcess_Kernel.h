@@ -28,9 +28,15 @@ inline uint8_t ClampByte(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v
 inline uint8_t Max3(uint8_t a, uint8_t b, uint8_t c) { return std::max(a, std::max(b, c)); }
 inline uint8_t Min3(uint8_t a, uint8_t b, uint8_t c) { return std::min(a, std::min(b, c)); }
 
+// (R + G + B) div 3, the entry of RastGrayTable, computed: a multiply by 2^17 / 3 rounded up is
+// exact for every sum up to 765, and it spares the pixel loops the table's cache misses.
+inline uint8_t MeanGray(uint8_t R, uint8_t G, uint8_t B) {
+  return static_cast<uint8_t>(((uint32_t(R) + G + B) * 43691u) >> 17);
+}
+
 // The gray of a colour: the channel mean, or V of HSV (the largest channel).
 inline uint8_t GrayOf(uint8_t R, uint8_t G, uint8_t B, TGrayScaleMethod aMethod) {
-  return aMethod == gsHSV ? Max3(R, G, B) : RastGray(R, G, B);
+  return aMethod == gsHSV ? Max3(R, G, B) : MeanGray(R, G, B);
 }
 
 // The pixels a row member processes: the active rectangle clamped into the image, inclusive.

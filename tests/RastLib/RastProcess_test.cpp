@@ -745,3 +745,23 @@ TEST_F(RastProcessTest, PaletteReductionKeepsTheReducedColourTable) {
   TBitmap Empty;
   EXPECT_FALSE(P.ReduceColorNum_TBitmap(&Empty, 4, nullptr));
 }
+
+TEST(RastProcessKernel, TheComputedGrayIsTheGrayTables) {
+  // Only the sum matters; these reach every sum 0..765.
+  for (int R = 0; R < 256; ++R)
+    for (int G : {0, 255})
+      for (int B = 0; B < 256; ++B)
+        ASSERT_EQ(detail::MeanGray(uint8_t(R), uint8_t(G), uint8_t(B)), RastGray(uint8_t(R), uint8_t(G), uint8_t(B)))
+            << R << ", " << G << ", " << B;
+}
+
+TEST_F(RastProcessTest, GrayScaleIntoItselfTurnsTheBitmapGray) {
+  auto Bmp = MakeFixture(pf8bit);
+  const TBitmap Before(*Bmp);
+  TBitmap* Same = Bmp.get();
+  ASSERT_TRUE(P.GrayScale(Bmp.get(), Same, gsHSV));
+  EXPECT_EQ(Same, Bmp.get());
+  ASSERT_EQ(Bmp->PixelFormat(), pf24bit);
+  for (int32_t y = 0; y < FixH; ++y)
+    for (int32_t x = 0; x < FixW; ++x) EXPECT_EQ(PixelAt(*Bmp, x, y), Gray(Max3(PixelAt(Before, x, y))));
+}
