@@ -10,6 +10,7 @@
 #include "Math2dLib/M2dStepRepeat.h"
 #include "Math2dLib/M2dUnitSwitch.h"
 #include "Math2dLib/M2dVectorFit.h"
+#include "RastLib/RastFilt.h"
 #include "RastLib/RastGVariable.h"
 #include "RastLib/RastManage.h"
 #include "RastLib/RastPaint.h"
@@ -41,6 +42,7 @@ TModuleStartupRow Rows[] = {
     {u"UtyDataManage", UtyDataManageStart, UtyDataManageStop},     // 8
     {u"RastGVariable", StartRastGVariable, StopRastGVariable},     // 9
     {u"StringManage", StringManageStart, StringManageStop},        // 10
+    {u"RastFilt", StartRastFilt, StopRastFilt},                    // 11
     {u"M2dStepRepeat", StartM2dStepRepeat, StopM2dStepRepeat},     // 12
     {u"M2dUnitSwitch", StartM2dUnitSwitch, StopM2dUnitSwitch},     // 13
     {u"RastViewControl", StartRastViewControl, StopRastViewControl},  // 14

@@ -20,6 +20,7 @@ TEST(Startup, TheRowsRunInTheModulesOrder) {
       "UtyDataManage",
       "RastGVariable",
       "StringManage",
+      "RastFilt",
       "M2dStepRepeat",
       "M2dUnitSwitch",
       "RastViewControl",
