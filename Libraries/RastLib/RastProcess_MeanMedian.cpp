@@ -4,7 +4,8 @@
 // Every path gives what sliding per-channel window histograms give: the mean rounded (the window
 // count is odd, so there are no halves), the median the value where the running count first
 // reaches half the window (count div 2), and never 0. The small windows run over byte vectors:
-// column sorts shared by neighbouring windows for the 3 x 3 median, separable sums and separable
+// column sorts shared by neighbouring windows for the 3 x 3 and 5 x 5 medians (a pruned merge
+// network for the 5 x 5), separable sums and separable
 // minimum and maximum for the rest. Larger windows slide two-level histograms.
 #include "RastLib/RastProcess.h"
 
@@ -99,6 +100,124 @@ void SortColumns3(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t*
     Lo[i] = std::min({x, y, z});
     Hi[i] = std::max({x, y, z});
     Mi[i] = Mid3(x, y, z);
+  }
+}
+
+// ---- comparator networks over byte vectors ----------------------------------------------------
+// Built once from Batcher's odd-even merge sort: inputs past the real ones are 255 and fold away
+// (a comparator against one only renames wires), and comparators that cannot reach the wanted
+// outputs are dropped, or kept as a lone minimum or maximum when only one side is needed.
+
+struct TNetOp {
+  uint8_t a, b, Kind;  // Kind 0: min into a and max into b; 1: min into a only; 2: max into b only
+};
+
+struct TNetwork {
+  std::vector<TNetOp> Ops;
+  std::vector<int32_t> OutSlot;  // the slot holding each wanted output
+};
+
+// Wires 0..Wires-1; input slot s sits on wire InWire[s], every other wire holds 255. Merging
+// starts at run length FirstRun (runs already sorted up to it). Wanted: the listed wires.
+TNetwork BuildNetwork(int32_t Wires, const std::vector<int32_t>& InWire, int32_t FirstRun,
+                      const std::vector<int32_t>& Wanted) {
+  std::vector<int32_t> Slot(static_cast<size_t>(Wires), -1);
+  for (size_t s = 0; s < InWire.size(); ++s) Slot[static_cast<size_t>(InWire[s])] = static_cast<int32_t>(s);
+  std::vector<TNetOp> All;
+  for (int32_t p = FirstRun; p < Wires; p <<= 1)
+    for (int32_t k = p; k >= 1; k >>= 1)
+      for (int32_t j = k % p; j + k < Wires; j += 2 * k)
+        for (int32_t i = 0; i < std::min(k, Wires - j - k); ++i) {
+          const int32_t lo = i + j, hi = i + j + k;
+          if ((i + j) / (2 * p) != (i + j + k) / (2 * p)) continue;
+          int32_t& sa = Slot[static_cast<size_t>(lo)];
+          int32_t& sb = Slot[static_cast<size_t>(hi)];
+          if (sb < 0) continue;  // the upper wire is 255: nothing moves
+          if (sa < 0) {          // the lower wire is 255: the value moves down
+            std::swap(sa, sb);
+            continue;
+          }
+          All.push_back({static_cast<uint8_t>(sa), static_cast<uint8_t>(sb), 0});
+        }
+  TNetwork Net;
+  std::vector<bool> Live(InWire.size(), false);
+  for (const int32_t w : Wanted) {
+    Net.OutSlot.push_back(Slot[static_cast<size_t>(w)]);
+    Live[static_cast<size_t>(Slot[static_cast<size_t>(w)])] = true;
+  }
+  for (auto it = All.rbegin(); it != All.rend(); ++it) {
+    const bool la = Live[it->a], lb = Live[it->b];
+    if (!la && !lb) continue;
+    Net.Ops.push_back({it->a, it->b, static_cast<uint8_t>(la && lb ? 0 : (la ? 1 : 2))});
+    Live[it->a] = Live[it->b] = true;
+  }
+  std::reverse(Net.Ops.begin(), Net.Ops.end());
+  return Net;
+}
+
+template <class V, class MinFn, class MaxFn>
+inline void RunNetwork(const TNetwork& Net, V* v, MinFn&& Min, MaxFn&& Max) {
+  for (const TNetOp& o : Net.Ops) {
+    const V a = v[o.a], b = v[o.b];
+    if (o.Kind != 2) v[o.a] = Min(a, b);
+    if (o.Kind != 1) v[o.b] = Max(a, b);
+  }
+}
+
+// Sorts five values (a column of the 5 x 5 window).
+const TNetwork& Sort5() {
+  static const TNetwork Net = BuildNetwork(8, {0, 1, 2, 3, 4}, 1, {0, 1, 2, 3, 4});
+  return Net;
+}
+
+// Rank 11 of the 25 values of five sorted columns (column c, level i on wire 8c + i).
+const TNetwork& Rank11Of5Columns() {
+  static const TNetwork Net = [] {
+    std::vector<int32_t> In;
+    for (int32_t c = 0; c < 5; ++c)
+      for (int32_t i = 0; i < 5; ++i) In.push_back(8 * c + i);
+    return BuildNetwork(64, In, 8, {11});
+  }();
+  return Net;
+}
+
+// Sorts each column of five bytes: Lev[i][k] is the i-th smallest of Src[0..4][k].
+void SortColumns5(const uint8_t* const* Src, uint8_t* const* Lev, int32_t n) {
+  const TNetwork& Net = Sort5();
+  int32_t k = 0;
+  for (; k + 16 <= n; k += 16) {
+    TU8x16 v[5];
+    for (int32_t i = 0; i < 5; ++i) v[i] = LoadU8(Src[i] + k);
+    RunNetwork(Net, v, [](TU8x16 a, TU8x16 b) { return VMin(a, b); }, [](TU8x16 a, TU8x16 b) { return VMax(a, b); });
+    for (int32_t i = 0; i < 5; ++i) StoreU8(Lev[i] + k, v[Net.OutSlot[static_cast<size_t>(i)]]);
+  }
+  for (; k < n; ++k) {
+    uint8_t v[5];
+    for (int32_t i = 0; i < 5; ++i) v[i] = Src[i][k];
+    std::sort(v, v + 5);
+    for (int32_t i = 0; i < 5; ++i) Lev[i][k] = v[i];
+  }
+}
+
+// One output row of the 5 x 5 median: Out[k] from the sorted columns at bytes k + c P, c = 0..4.
+void Median5Row(uint8_t* const* Lev, int32_t P, uint8_t* Out, int32_t n) {
+  const TNetwork& Net = Rank11Of5Columns();
+  const size_t Res = static_cast<size_t>(Net.OutSlot[0]);
+  const TU8x16 One = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  int32_t k = 0;
+  for (; k + 16 <= n; k += 16) {
+    TU8x16 v[25];
+    for (int32_t c = 0; c < 5; ++c)
+      for (int32_t i = 0; i < 5; ++i) v[5 * c + i] = LoadU8(Lev[i] + k + c * P);
+    RunNetwork(Net, v, [](TU8x16 a, TU8x16 b) { return VMin(a, b); }, [](TU8x16 a, TU8x16 b) { return VMax(a, b); });
+    StoreU8(Out + k, VMax(v[Res], One));
+  }
+  for (; k < n; ++k) {
+    uint8_t v[25];
+    for (int32_t c = 0; c < 5; ++c)
+      for (int32_t i = 0; i < 5; ++i) v[5 * c + i] = Lev[i][k + c * P];
+    RunNetwork(Net, v, [](uint8_t a, uint8_t b) { return std::min(a, b); }, [](uint8_t a, uint8_t b) { return std::max(a, b); });
+    Out[k] = std::max<uint8_t>(v[Res], 1);
   }
 }
 
@@ -275,7 +394,7 @@ bool MeanMedianRows(const std::vector<TPixel*>& aRows, std::vector<TPixel*>& nRo
     In[i] = reinterpret_cast<const uint8_t*>(aRows[i]);
     Out[i] = reinterpret_cast<uint8_t*>(nRows[i]);
   }
-  const bool Fast = (aMode == mmMedian && Rad == 1) || aMode == mmMin || aMode == mmMax ||
+  const bool Fast = (aMode == mmMedian && Rad <= 2) || aMode == mmMin || aMode == mmMax ||
                     (aMode == mmMean && Rad <= MaxSum16Radius);
   if (!Fast) {
     if constexpr (P == 3) {
@@ -304,7 +423,7 @@ bool MeanMedianRows(const std::vector<TPixel*>& aRows, std::vector<TPixel*>& nRo
   // Byte-vector paths. A row of results covers pixels X0..X1; its windows read X0-Rad..X1+Rad.
   const int32_t Span = 2 * Rad + 1;
   const int32_t InLen = (o.X1 - o.X0 + 1 + 2 * Rad) * P, OutLen = (o.X1 - o.X0 + 1) * P;
-  std::vector<uint8_t> A(static_cast<size_t>(InLen) * 3 + 16), Res(static_cast<size_t>(OutLen) + 16);
+  std::vector<uint8_t> A(static_cast<size_t>(InLen) * 5 + 16), Res(static_cast<size_t>(OutLen) + 16);
   std::vector<uint16_t> S(static_cast<size_t>(InLen) + 16);
   std::vector<const uint8_t*> Src(static_cast<size_t>(Span));
   const int32_t N = Span * Span;
@@ -312,12 +431,18 @@ bool MeanMedianRows(const std::vector<TPixel*>& aRows, std::vector<TPixel*>& nRo
     for (int32_t k = 0; k < Span; ++k)
       Src[static_cast<size_t>(k)] = In[static_cast<size_t>(y - Rad + k)] + static_cast<ptrdiff_t>(o.X0 - Rad) * P;
     switch (aMode) {
-      case mmMedian: {
-        uint8_t *Lo = A.data(), *Mi = Lo + InLen, *Hi = Mi + InLen;
-        SortColumns3(Src[0], Src[1], Src[2], Lo, Mi, Hi, InLen);
-        Median3Row(Lo, Mi, Hi, P, Res.data(), OutLen);
+      case mmMedian:
+        if (Rad == 1) {
+          uint8_t *Lo = A.data(), *Mi = Lo + InLen, *Hi = Mi + InLen;
+          SortColumns3(Src[0], Src[1], Src[2], Lo, Mi, Hi, InLen);
+          Median3Row(Lo, Mi, Hi, P, Res.data(), OutLen);
+        } else {
+          uint8_t* Lev[5];
+          for (int32_t i = 0; i < 5; ++i) Lev[i] = A.data() + static_cast<size_t>(i) * static_cast<size_t>(InLen);
+          SortColumns5(Src.data(), Lev, InLen);
+          Median5Row(Lev, P, Res.data(), OutLen);
+        }
         break;
-      }
       case mmMin:
         ExtremeRows<false>(Src.data(), Span, A.data(), InLen);
         ExtremeAcross<false>(A.data(), P, Span, Res.data(), OutLen);
