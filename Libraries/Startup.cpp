@@ -14,8 +14,10 @@
 #include "RastLib/RastGVariable.h"
 #include "RastLib/RastManage.h"
 #include "RastLib/RastPaint.h"
+#include "RastLib/RastProcess.h"
 #include "RastLib/RastQuery.h"
 #include "RastLib/RastShapePaint.h"
+#include "RastLib/RastTransform.h"
 #include "RastLib/RastTypeDefine.h"
 #include "RastLib/RastViewControl.h"
 #include "UtilityLib/CrsFileBrowse.h"
@@ -51,6 +53,8 @@ TModuleStartupRow Rows[] = {
     {u"M2dEdit", StartM2dEdit, StopM2dEdit},                             // 18
     {u"M2dShapeDecode", StartM2dShapeDecode, StopM2dShapeDecode},        // 19
     {u"RastShapePaint", StartRastShapePaint, StopRastShapePaint},  // 20
+    {u"RastTransform", StartRastTransform, StopRastTransform},     // 22
+    {u"RastProcess", StartRastProcess, StopRastProcess},           // 26
     {u"RastManage", StartRastManage, StopRastManage},              // 27
     {u"RastQuery", StartRastQuery, StopRastQuery},                 // 28
     {u"CrsFileBrowse", CrsFileBrowseStart, CrsFileBrowseStop},    // 29
