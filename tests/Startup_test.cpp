@@ -31,6 +31,7 @@ TEST(Startup, TheRowsRunInTheModulesOrder) {
       "M2dShapeDecode",
       "RastShapePaint",
       "RastTransform",
+      "RastSFX",
       "RastProcess",
       "RastManage",
       "RastQuery",
