@@ -16,7 +16,9 @@
 #include "RastLib/RastPaint.h"
 #include "RastLib/RastProcess.h"
 #include "RastLib/RastQuery.h"
+#include "RastLib/RastSFX.h"
 #include "RastLib/RastShapePaint.h"
+#include "RastLib/RastTransform.h"
 #include "RastLib/RastTypeDefine.h"
 #include "RastLib/RastViewControl.h"
 #include "UtilityLib/CrsFileBrowse.h"
@@ -52,6 +54,8 @@ TModuleStartupRow Rows[] = {
     {u"M2dEdit", StartM2dEdit, StopM2dEdit},                             // 18
     {u"M2dShapeDecode", StartM2dShapeDecode, StopM2dShapeDecode},        // 19
     {u"RastShapePaint", StartRastShapePaint, StopRastShapePaint},  // 20
+    {u"RastTransform", StartRastTransform, StopRastTransform},     // 22
+    {u"RastSFX", StartRastSFX, StopRastSFX},                       // 24
     {u"RastProcess", StartRastProcess, StopRastProcess},           // 26
     {u"RastManage", StartRastManage, StopRastManage},              // 27
     {u"RastQuery", StartRastQuery, StopRastQuery},                 // 28

@@ -30,6 +30,8 @@ TEST(Startup, TheRowsRunInTheModulesOrder) {
       "M2dEdit",
       "M2dShapeDecode",
       "RastShapePaint",
+      "RastTransform",
+      "RastSFX",
       "RastProcess",
       "RastManage",
       "RastQuery",

@@ -135,16 +135,14 @@ bool IsBitmapOf(const TBitmap* aBmp, TPixelFormat Format) {
 template <class TArray, class RunFn>
 LongBool OnCopy(TBitmap* oBmp, TBitmap* nBmp, TPixelFormat Format, RunFn&& Run) {
   if (!IsBitmapOf(oBmp, Format) || !nBmp) return false;
-  if (oBmp != nBmp) {
-    nBmp->SetSize(oBmp->Width(), oBmp->Height());
-    nBmp->Assign(*oBmp);
-  }
   // The source is read from a copy of its own when it is also the target.
   TBitmap Own;
   TBitmap* Src = oBmp;
   if (oBmp == nBmp) {
-    Own.Assign(*oBmp);
+    RastManager->CopyTBitmap(oBmp, &Own);
     Src = &Own;
+  } else {
+    RastManager->CopyTBitmap(oBmp, nBmp);
   }
   TArray oRows, nRows;
   bool Built;

@@ -138,4 +138,10 @@ uint8_t FilterRoundDiv(int64_t Sum, int32_t Divisor);
 // and divisors 1..127; False (nothing written) for any other kernel.
 bool FilterFast3x3(const uint8_t* const* Src, uint8_t* const* Dst, int32_t Width, int32_t Height, int32_t Channels,
                    const TRasFilterBox& Kernel, int32_t Divisor, const TRect& Rect);
+// Which convolution runs, so that each can be checked on any machine: 0 the plain loop only,
+// 1 the 16-bit lanes of SSE2, 2 AVX2 lanes, 3 (the default) AVX-512 lanes; a level the
+// processor lacks falls to the next one it has.
+extern int32_t FilterFastLevel;
+// The highest of those levels this processor offers.
+int32_t FilterTopLevel();
 }  // namespace detail

@@ -441,6 +441,52 @@ public:
   // Exchanges row j with row imageHeight-1-j over the whole stride.
   LongBool Scanlines_FlipY(uint8_t* pImageStart0, int32_t stride_BytesPerRow, int32_t imageWidth,
                            int32_t imageHeight, int32_t BitPerPixel) const;
+  // A new buffer (4-byte aligned rows, zeroed) that holds the image turned by rotateDegree about
+  // its centre: its size is the extent of the turned image. For 8, 24 and 32 bits per pixel;
+  // False, outputs cleared, for a missing buffer, sizes below 1, a stride too short for a row, or
+  // no memory.
+  LongBool Scanlines_Rotate(const uint8_t* pImageStart0, int32_t stride_BytesPerRow, int32_t imageWidth,
+                            int32_t imageHeight, int32_t BitPerPixel, double rotateDegree, TDynBytes& rotScanlines,
+                            int32_t& rotStride_BytesPerRow, int32_t& rotimageWidth, int32_t& rotimageHeight,
+                            LongBool rotImgDibUpWard, LongBool imgDibUpward) const;
+  // The same scaled by scale (a positive finite number): Round(size * scale) + 1 pixels each way.
+  LongBool Scanlines_Scale(const uint8_t* pImageStart0, int32_t stride_BytesPerRow, int32_t imageWidth,
+                           int32_t imageHeight, int32_t BitPerPixel, double scale, TDynBytes& scaleScanlines,
+                           int32_t& scaleStride_BytesPerRow, int32_t& scaleimageWidth, int32_t& scaleimageHeight,
+                           LongBool scaleImgDibUpWard, LongBool imgDibUpward) const;
+
+  // ---- raw images ------------------------------------------------------------------------------
+
+  // dib (freed first) becomes the bitmap as a raw image: 24 bits give itRGB24, 32 bits itRGBA32,
+  // other formats are read as 24 bits. With AutoSizeInPo2 a bitmap whose sides are not powers of
+  // two is first made so. abmp itself is never changed. False for an empty bitmap, a failed
+  // resize or a raw image of 4 GiB or more.
+  LongBool TBitmapToDIB(const TBitmap* abmp, TImageRaw& dib, bool AutoSizeInPo2) const;
+  // An itRGBA32 raw image whose pixels are red, green, blue of aBmp (of any format; made a power
+  // of two in size first as above) and alpha = the gray (channel mean) of aAlphaBmp's pixel, that
+  // bitmap stretched to aBmp's size when they differ. Neither bitmap is changed.
+  LongBool TBitmapToDIB(const TBitmap* aBmp, const TBitmap* aAlphaBmp, TImageRaw& dib, bool AutoSizeInPo2) const;
+  // A packed buffer (new[]; FreeDIB releases it) of an 8-bit bitmap's gray levels (the red of each
+  // pixel's colour-table entry, bottom row first) or of a 24-bit bitmap's rows as they lie in
+  // memory. Other formats and empty bitmaps give null and False.
+  LongBool TBitmapToDIB(const TBitmap* aBmp, uint8_t*& pDIB) const;
+  // An itRGB24 raw image into abmp: 24 and 32-bit bitmaps keep their format (32-bit pixels get
+  // the fourth byte 255), others become 24 bits. A raw image of another type shows "Image Fomate
+  // must be RGB24" and gives False; so does (silently) one whose DataByte is too small for it.
+  LongBool DIBToTBitmap(const TImageRaw& dib, TBitmap* abmp) const;
+  // aBmp becomes aWidth x aHeight of aPxlBits (8, 16, 24 or 32) bits, row k from the top taken
+  // from offset k * aWidth * (aPxlBits div 8) of the packed buffer.
+  void DIBToTBitmap(const uint8_t* pDib, int32_t aWidth, int32_t aHeight, int32_t aPxlBits, TBitmap* aBmp) const;
+
+  // ---- thumbnails ------------------------------------------------------------------------------
+
+  // thumbBmp becomes thumbWidth x (*pAtThumbHeight, or the height in proportion, at least 1),
+  // black, with the source's top-left block copied in and then the whole source painted over it
+  // through a view that fits it in. The view goes to *pGetThumbSrcView. False for an empty
+  // source, no thumbnail bitmap or a size below 1. Thumbnails of formats the painter does not
+  // write become 24 bits.
+  LongBool Get_ThumbImage(const TBitmap* srcBmp, int32_t thumbWidth, TBitmap* thumbBmp, TRastView* pGetThumbSrcView,
+                          const int32_t* pAtThumbHeight) const;
 
 protected:
   friend class TOneInstance<TAbstractRastManager>;

@@ -5,6 +5,7 @@
 #include "RastLib/RastFilt.h"
 #include "RastLib/RastGVariable.h"
 #include "RastLib/RastManage.h"
+#include "RastLib/RastSFX.h"
 #include "Runtime/SysString.h"
 
 #include <variant>
@@ -14,6 +15,8 @@ namespace {
 // Hole and fill colours of ipFillHole.
 constexpr TColor FillHoleHoleColor = 0x000000;
 constexpr TColor FillHoleFillColor = 0xFFFFFF;
+// The cut that makes an image binary before its skeleton is taken.
+constexpr uint8_t SkeletonThreshold = 125;
 // The ratio ipGray passes to the weighted gray.
 constexpr double GrayWeightRatio = 0.5;
 
@@ -105,8 +108,21 @@ LongBool TRastProcessor::ImageProcess0(TBitmap* aBmp, const TImageProcess& aImgP
         default: return false;
       }
     case ipSFX:
-      // The special effects are not part of this build yet.
-      return false;
+      if (!RastSFXer) return false;
+      switch (Sub) {
+        case smSkeleton: {
+          // The skeleton thins a binary image: the image is cut at 125 first.
+          const TColor Canvas = static_cast<TColor>(0xFFFFFFFF);
+          return Dichotomy_TBitmap(aBmp, SkeletonThreshold, false, R) && RastSFXer->Skeleton_TBitmap(aBmp, &Canvas, R);
+        }
+        case smRipple: return RastSFXer->Ripple_TBitmap(aBmp, B(0), B(1), R);
+        case smFishEye: return RastSFXer->FishEye_TBitmap(aBmp, B(0), R);
+        case smOutline: return RastSFXer->Outline_TBitmap(aBmp, R);
+        case smTwist: return RastSFXer->Twist_TBitmap(aBmp, B(0), R);
+        case smMelt: return RastSFXer->Melt_TBitmap(aBmp, B(0), B(1), mmSine, R);
+        case smShear: return RastSFXer->Shear_TBitmap(aBmp, B(0), B(1), TShearSet{stHorizontal, stVertical}, R);
+        default: return false;
+      }
     case ipDifference: {
       if (!aBmp2) return false;
       int64_t Differ = 0;

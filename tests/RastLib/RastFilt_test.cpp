@@ -82,6 +82,19 @@ TRasFilterBox Box(std::initializer_list<std::vector<int16_t>> Rows) { return TRa
 
 TRastFilter& F() { return *RastFilter; }
 
+// Each convolution the machine can run: the plain loop, SSE2 lanes and, where the processor has
+// them, AVX2 and AVX-512 lanes; the default is restored afterwards.
+std::vector<int32_t> Levels() {
+  std::vector<int32_t> L;
+  for (int32_t Level = 0; Level <= detail::FilterTopLevel(); ++Level) L.push_back(Level);
+  return L;
+}
+struct TLevel {
+  explicit TLevel(int32_t Level) : Old(detail::FilterFastLevel) { detail::FilterFastLevel = Level; }
+  ~TLevel() { detail::FilterFastLevel = Old; }
+  int32_t Old;
+};
+
 }  // namespace
 
 TEST(RastFilt, TheInstanceBuildsThePredefinedKernels) {
@@ -114,12 +127,14 @@ TEST(RastFilt, KernelAssignment) {
 TEST(RastFilt, EveryPredefinedKernelMatchesThePlainConvolution) {
   struct Size {
     int32_t W, H;
-  } Sizes[] = {{1, 1}, {2, 3}, {5, 2}, {6, 4}, {37, 9}, {64, 5}};
+  } Sizes[] = {{1, 1}, {2, 3}, {5, 2}, {6, 4}, {11, 3}, {23, 4}, {37, 9}, {64, 5}};
   const TFill Fills[] = {fRandom, fChecker, fRamp, fAllWhite};
+  for (int32_t Level : Levels())
   for (TPixelFormat Fmt : {pf24bit, pf32bit})
     for (size_t m = 0; m < FilterMethodCount; ++m)
       for (const Size& S : Sizes)
         for (TFill Fill : Fills) {
+          const TLevel Using(Level);
           const TBitmap Src = MakeImage(S.W, S.H, Fmt, Fill, uint32_t(m));
           TBitmap Got = MakeImage(S.W, S.H, Fmt, fRandom, 99), Want = Got;
           ReferenceFilter(Src, Want, RastFilterBoxes[m], RastFilterDivisors[m], nullptr);
@@ -137,7 +152,7 @@ TEST(RastFilt, EveryPredefinedKernelMatchesThePlainConvolution) {
           }
           ASSERT_TRUE(Ok);
           ASSERT_EQ(FirstDifference(Got, Want), "")
-              << "method " << m << ", " << (Fmt == pf24bit ? 24 : 32) << " bits, " << S.W << " x " << S.H << ", "
+              << "level " << Level << ", method " << m << ", " << (Fmt == pf24bit ? 24 : 32) << " bits, " << S.W << " x " << S.H << ", "
               << FillName(Fill);
         }
 }
@@ -166,14 +181,17 @@ TEST(RastFilt, AnyKernelAndDivisorMatchesThePlainConvolution) {
       {Box({{0, 0, 0}, {0, 1, 0}, {0, 0, 0}}), 2},  // halves of odd values: to even
       {Box({{0, 0, 0}, {0, 1, 0}, {0, 0, 0}}), 6},
   };
+  for (int32_t Level : Levels())
   for (TPixelFormat Fmt : {pf24bit, pf32bit})
     for (size_t i = 0; i < std::size(Cases); ++i)
       for (TFill Fill : {fRandom, fChecker, fAllWhite}) {
-        TBitmap Src = MakeImage(23, 7, Fmt, Fill, uint32_t(i)), Got, Want = Src;
+        const TLevel Using(Level);
+        TBitmap Src = MakeImage(29, 7, Fmt, Fill, uint32_t(i)), Got, Want = Src;
         ReferenceFilter(Src, Want, Cases[i].K, Cases[i].Div, nullptr);
         ASSERT_TRUE(F().FilterBox_TBitmap(&Src, Cases[i].K, Cases[i].Div, &Got, nullptr));
         ASSERT_EQ(FirstDifference(Got, Want), "")
-            << "case " << i << ", " << (Fmt == pf24bit ? 24 : 32) << " bits, " << FillName(Fill);
+            << "level " << Level << ", case " << i << ", " << (Fmt == pf24bit ? 24 : 32) << " bits, "
+            << FillName(Fill);
       }
 }
 
@@ -311,4 +329,15 @@ TEST(RastFilt, EightBitImagesGoThroughTwentyFourBits) {
   TBitmap Got2(3, 3, pf24bit);
   ASSERT_TRUE(F().FilterBox_TBitmap1(&Src, fmMean, &Got2));
   EXPECT_EQ(Got2.PixelFormat(), pf8bit);
+}
+
+// A target past the caches is written by stream stores from the first aligned byte of each row.
+TEST(RastFilt, ALargeImageMatchesThePlainLoop) {
+  TBitmap Src = MakeImage(1701, 1700, pf24bit, fRandom), Plain, Fast;
+  {
+    const TLevel Using(0);
+    ASSERT_TRUE(F().Filter_TBitmap(&Src, fmDryPaint, &Plain));
+  }
+  ASSERT_TRUE(F().Filter_TBitmap(&Src, fmDryPaint, &Fast));
+  EXPECT_EQ(FirstDifference(Fast, Plain), "");
 }

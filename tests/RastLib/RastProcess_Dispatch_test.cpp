@@ -1,6 +1,7 @@
 #include "RastLib/RastProcess.h"
 
 #include "RastLib/RastManage.h"
+#include "RastLib/RastSFX.h"
 #include "Runtime/SysRandom.h"
 #include "Runtime/SysString.h"
 
@@ -90,6 +91,18 @@ TEST(RastProcessDispatch, EachProcessRunsItsOperation) {
       {"skin", Process(ipDetectSkin, 0, {3, 33, 15, 250}),
        [&](TBitmap* b, const TRect* r) { return !!P.ExtractSkinColor_TBitmap(b, 3, 33, 15, 250, r); }},
       {"fill hole", Process(ipFillHole, 0), [&](TBitmap* b, const TRect* r) { return !!P.FillHole_TBitmap(b, 0, 0xFFFFFF, r); }},
+      {"ripple", Process(ipSFX, smRipple, {10, 5}),
+       [&](TBitmap* b, const TRect* r) { return !!RastSFXer->Ripple_TBitmap(b, 10, 5, r); }},
+      {"twist", Process(ipSFX, smTwist, {40}), [&](TBitmap* b, const TRect* r) { return !!RastSFXer->Twist_TBitmap(b, 40, r); }},
+      {"shear", Process(ipSFX, smShear, {100, 150}),
+       [&](TBitmap* b, const TRect* r) {
+         return !!RastSFXer->Shear_TBitmap(b, 100, 150, TShearSet{stHorizontal, stVertical}, r);
+       }},
+      {"skeleton", Process(ipSFX, smSkeleton),
+       [&](TBitmap* b, const TRect* r) {
+         const TColor Canvas = static_cast<TColor>(0xFFFFFFFF);
+         return P.Dichotomy_TBitmap(b, 125, false, r) && RastSFXer->Skeleton_TBitmap(b, &Canvas, r);
+       }},
       {"segments", Process(ipRgbSegment, csRgbTol, {30, 30, 30}),
        [&](TBitmap* b, const TRect* r) {
          int32_t n = 0;

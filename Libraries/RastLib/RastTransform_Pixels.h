@@ -1,0 +1,63 @@
+// Pixel helpers shared by the transformer's source files: whole-byte views of packed images,
+// bitmaps made like another one, fills and clipped copies. Private to the transformer.
+#pragma once
+
+#include "RastLib/RastTypeDefine.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace rasttransform {
+
+// Bytes of one pixel of a format whose pixels are whole bytes (8, 15, 16, 24, 32 bits; the device
+// format is 24 bits); 0 for the packed formats (1 and 4 bits) and pfCustom.
+int32_t BytesPerPixelOf(TPixelFormat Format);
+inline bool IsPacked(TPixelFormat Format) { return Format == pf1bit || Format == pf4bit; }
+
+// A Width x Height bitmap (zero bytes) of Like's format with Like's colour table.
+TBitmap NewLike(const TBitmap& Like, int32_t Width, int32_t Height);
+// An 8-bit copy of a packed image: the same indices and colour table.
+TBitmap Unpacked(const TBitmap& Packed);
+// The 8-bit image U packed into Format (1 or 4 bits) with colour table Table.
+TBitmap Packed(const TBitmap& U, TPixelFormat Format, const std::vector<TRGBQuad>& Table);
+
+// Op(const TBitmap&) -> TBitmap on the image as whole-byte pixels: the source itself, or for a
+// packed image its 8-bit form, whose result is packed again into the source's format and table.
+template <class Fn>
+TBitmap InBytes(const TBitmap& Src, Fn&& Op) {
+  if (!IsPacked(Src.PixelFormat())) return Op(Src);
+  const TBitmap R = Op(Unpacked(Src));
+  return Packed(R, Src.PixelFormat(), Src.ColorTable());
+}
+
+// Fills the whole bitmap with a colour (indexed formats: the entry the canvas picks for it).
+void FillBitmap(TBitmap& Bmp, TColor Color);
+// Copies all of Src into Dst with Src's top-left pixel at (Left, Top); what falls outside Dst is
+// cut. Both of one format.
+void BlitBytes(const TBitmap& Src, TBitmap& Dst, int64_t Left, int64_t Top);
+
+// Row pointers, top row first.
+std::vector<const uint8_t*> RowsOf(const TBitmap& Bmp);
+std::vector<uint8_t*> RowsOf(TBitmap& Bmp);
+
+// One pixel of N bytes.
+template <int N>
+inline void CopyPixel(uint8_t* d, const uint8_t* s) {
+  std::memcpy(d, s, N);
+}
+
+// Runs F.template operator()<N>() with the pixel size of the format as a constant: 1, 2, 3 or 4
+// bytes. False for other sizes.
+template <class F>
+bool WithPixelSize(int32_t Bytes, F&& Fn) {
+  switch (Bytes) {
+    case 1: Fn.template operator()<1>(); return true;
+    case 2: Fn.template operator()<2>(); return true;
+    case 3: Fn.template operator()<3>(); return true;
+    case 4: Fn.template operator()<4>(); return true;
+    default: return false;
+  }
+}
+
+}  // namespace rasttransform
