@@ -12,11 +12,13 @@
 #include "Math2dLib/M2dVectorFit.h"
 #include "RastLib/RastBitmapPaint.h"
 #include "RastLib/RastCanvasPaint.h"
+#include "RastLib/RastFilt.h"
 #include "RastLib/RastGVariable.h"
 #include "RastLib/RastManage.h"
 #include "RastLib/RastPaint.h"
 #include "RastLib/RastProcess.h"
 #include "RastLib/RastQuery.h"
+#include "RastLib/RastSFX.h"
 #include "RastLib/RastShapePaint.h"
 #include "RastLib/RastTransform.h"
 #include "RastLib/RastTypeDefine.h"
@@ -44,6 +46,7 @@ TModuleStartupRow Rows[] = {
     {u"UtyDataManage", UtyDataManageStart, UtyDataManageStop},     // 8
     {u"RastGVariable", StartRastGVariable, StopRastGVariable},     // 9
     {u"StringManage", StringManageStart, StringManageStop},        // 10
+    {u"RastFilt", StartRastFilt, StopRastFilt},                    // 11
     {u"M2dStepRepeat", StartM2dStepRepeat, StopM2dStepRepeat},     // 12
     {u"M2dUnitSwitch", StartM2dUnitSwitch, StopM2dUnitSwitch},     // 13
     {u"RastViewControl", StartRastViewControl, StopRastViewControl},  // 14
@@ -55,6 +58,7 @@ TModuleStartupRow Rows[] = {
     {u"RastShapePaint", StartRastShapePaint, StopRastShapePaint},  // 20
     {u"RastBitmapPaint", StartRastBitmapPaint, StopRastBitmapPaint},  // 21
     {u"RastTransform", StartRastTransform, StopRastTransform},     // 22
+    {u"RastSFX", StartRastSFX, StopRastSFX},                       // 24
     {u"RastCanvasPaint", StartRastCanvasPaint, StopRastCanvasPaint},  // 25
     {u"RastProcess", StartRastProcess, StopRastProcess},           // 26
     {u"RastManage", StartRastManage, StopRastManage},              // 27

@@ -361,6 +361,282 @@ private:
   // Op_TBitmap8 of an index family: the row member on the indices, with the colour table read;
   // the table is written back when OnRows returns True.
   LongBool Run_TBitmap8Indices(TBitmap* aBmp, const TOnRows8& OnRows);
+
+  // ==== neighbourhood, region and two-image operations, and the process dispatcher ==============
+
+public:
+  // ---- noise, jitter, mosaic -----------------------------------------------------------------
+
+  // Moves each pixel's HSV value by a random amount scaled by amount/255 (amount 0 gives False).
+  // 8 bits: now and then an index takes that of a random pixel to the right and below.
+  LongBool Noise_TBitmap(TBitmap* aBmp, int32_t amount, const TRect* pPrcMinMax = nullptr,
+                         TList* aInspectRoisList = nullptr);
+  LongBool Noise_TBitmap8(TBitmap* aBmp, int32_t amount);
+  LongBool Noise_TBitmap24(TBitmap* aBmp, int32_t amount);
+  LongBool Noise_TBitmap32(TBitmap* aBmp, int32_t amount);
+  LongBool Noise_Scanline24(TPConstBGR24sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight, int32_t amount);
+  LongBool Noise_Scanline32(TPConstBGR32sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight, int32_t amount);
+  LongBool Noise_Scanline8(TPConstRGB8sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight, int32_t amount);
+
+  // A jitter: each pixel, in scan order and in place, takes the colour of a random pixel up to
+  // shiftPxls/255 of half the image away (clamped to the image).
+  LongBool Pixelize_TBitmap(TBitmap* aBmp, int32_t shiftPxls, const TRect* pPrcMinMax = nullptr,
+                            TList* aInspectRoisList = nullptr);
+  LongBool Pixelize_TBitmap8(TBitmap* aBmp, int32_t shiftPxls);
+  LongBool Pixelize_TBitmap24(TBitmap* aBmp, int32_t shiftPxls);
+  LongBool Pixelize_TBitmap32(TBitmap* aBmp, int32_t shiftPxls);
+  LongBool Pixelize_Scanline24(TPConstBGR24sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight,
+                               int32_t shiftPxls);
+  LongBool Pixelize_Scanline32(TPConstBGR32sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight,
+                               int32_t shiftPxls);
+  LongBool Pixelize_Scanline8(TPConstRGB8sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight,
+                              int32_t shiftPxls);
+
+  // Every target pixel takes the source colour at the top-left corner of its tilePxls x tilePxls
+  // tile (tiles cut short at the right and bottom). Whole image; a tile below 2 gives False.
+  LongBool Mosaic_Scanline24(const TPConstBGR24sArray& oScanLines, TPConstBGR24sArray& nScanLines,
+                             int32_t ImageWidth, int32_t ImageHeight, int32_t tilePxls);
+  LongBool Mosaic_Scanline32(const TPConstBGR32sArray& oScanLines, TPConstBGR32sArray& nScanLines,
+                             int32_t ImageWidth, int32_t ImageHeight, int32_t tilePxls);
+  LongBool Mosaic_Scanlines8(const TPConstRGB8sArray& oScanLines, TPConstRGB8sArray& nScanLines,
+                             int32_t ImageWidth, int32_t ImageHeight, int32_t tilePxls);
+  // From oBmp into nBmp: both non-empty, of one size and one pixel format of 8, 24 or 32 bits.
+  LongBool Mosaic_TBitmap0(TBitmap* oBmp, TBitmap* nBmp, int32_t tilePxls, const TRect* pPrcMinMax = nullptr);
+  // In place, through a scratch copy.
+  LongBool Mosaic_TBitmap(TBitmap* aBmp, int32_t tilePxls, const TRect* pPrcMinMax = nullptr,
+                          TList* aInspectRoisList = nullptr);
+  LongBool Mosaic_TBitmap8(TBitmap* aBmp, int32_t tilePxls);
+  LongBool Mosaic_TBitmap24(TBitmap* aBmp, int32_t tilePxls);
+  LongBool Mosaic_TBitmap32(TBitmap* aBmp, int32_t tilePxls);
+
+  // ---- 3 x 3 boxes, mean and median, erosion and dilation ------------------------------------
+
+  // In scan order and in place, every pixel at least one pixel inside the rectangle becomes
+  // aFunc of its nine neighbours (rows y-1, y, y+1, each left to right). 8 bits: the indices.
+  // The bitmap member takes the callback of each format; a missing one gives False.
+  LongBool Box3x3_TBitmap(TBitmap* aBmp, const T3x3BGR24Func& aFunc24, const T3x3BGR32Func& aFunc32,
+                          const T3x3IntFunc& aFunc8, const TRect* pPrcMinMax = nullptr,
+                          TList* aInspectRoisList = nullptr);
+  LongBool Box3x3_TBitmap8(TBitmap* aBmp, const T3x3IntFunc& aFunc);
+  LongBool Box3x3_TBitmap24(TBitmap* aBmp, const T3x3BGR24Func& aFunc);
+  LongBool Box3x3_TBitmap32(TBitmap* aBmp, const T3x3BGR32Func& aFunc);
+  LongBool Box3x3_Scanline24(TPConstBGR24sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight,
+                             const T3x3BGR24Func& aFunc);
+  LongBool Box3x3_Scanline32(TPConstBGR32sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight,
+                             const T3x3BGR32Func& aFunc);
+  LongBool Box3x3_Scanline8(TPConstRGB8sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight,
+                            const T3x3IntFunc& aFunc);
+
+  // From aScanLines into nScanLines: each channel of every pixel with radius+1 <= x <= width-radius-1
+  // and radius+1 <= y <= height-radius-1 (and inside the active rectangle) becomes the window's
+  // rounded mean, median (the value where the running count reaches half the window, at least 1),
+  // minimum or maximum over the (2 radius + 1)^2 window. A radius reaching half the smaller side
+  // becomes min(width, height) div 2; a radius below 1 or an unknown mode gives False. Both arrays
+  // describe images of the same size; the 32-bit member keeps the target's fourth bytes.
+  LongBool MeanMedian_Scanline24(const TPConstBGR24sArray& aScanLines, TPConstBGR24sArray& nScanLines,
+                                 int32_t ImageWidth, int32_t ImageHeight, TMeanMedianMode aMode, int32_t aRadius);
+  LongBool MeanMedian_Scanline32(const TPConstBGR32sArray& aScanLines, TPConstBGR32sArray& nScanLines,
+                                 int32_t ImageWidth, int32_t ImageHeight, TMeanMedianMode aMode, int32_t aRadius);
+  // From aBmp into nBmp, both non-empty, of one size and format. 8 bits are not processed (False).
+  LongBool MeanMedian_TBitmap(TBitmap* aBmp, TBitmap* nBmp, TMeanMedianMode aMode, int32_t aRadius,
+                              const TRect* pPrcMinMax = nullptr);
+  LongBool MeanMedian_TBitmap8(TBitmap* aBmp, TBitmap* nBmp, TMeanMedianMode aMode, int32_t aRadius);
+  LongBool MeanMedian_TBitmap24(TBitmap* aBmp, TBitmap* nBmp, TMeanMedianMode aMode, int32_t aRadius);
+  LongBool MeanMedian_TBitmap32(TBitmap* aBmp, TBitmap* nBmp, TMeanMedianMode aMode, int32_t aRadius);
+  // A 3 x 3 median through Box3x3 whatever the radius: the fifth of the nine sorted values, per
+  // channel for 24 bits, of the indices for 8 bits. 32 bits: each pixel becomes the zero pixel.
+  LongBool MeanMedian_FilterBox_TBitmap(TBitmap* aBmp, int32_t aRadius, const TRect* pPrcMinMax = nullptr,
+                                        TList* aInspectRoisList = nullptr);
+
+  // aCount passes (at least 1) of the bitwise OR (dilation) or AND (erosion) of each pixel's 3 x 3
+  // neighbourhood, channel by channel. A pass shifts its results one pixel down and right into
+  // place, so the rectangle's top row and left column hold the results of the windows one pixel
+  // down and right, and its bottom row and right column the pixels one row up and one column left.
+  LongBool Dilation_TBitmap(TBitmap* aBmp, int32_t aCount, const TRect* pPrcMinMax = nullptr,
+                            TList* aInspectRoisList = nullptr);
+  LongBool Dilation_TBitmap8(TBitmap* aBmp, int32_t aCount);
+  LongBool Dilation_TBitmap24(TBitmap* aBmp, int32_t aCount);
+  LongBool Dilation_TBitmap32(TBitmap* aBmp, int32_t aCount);
+  LongBool Dilation_Scanline24(TPConstBGR24sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight,
+                               int32_t aCount);
+  LongBool Dilation_Scanline32(TPConstBGR32sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight,
+                               int32_t aCount);
+  LongBool Dilation_Scanline8(TPConstRGB8sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight,
+                              int32_t aCount);
+  LongBool Erosion_TBitmap(TBitmap* aBmp, int32_t aCount, const TRect* pPrcMinMax = nullptr,
+                           TList* aInspectRoisList = nullptr);
+  LongBool Erosion_TBitmap8(TBitmap* aBmp, int32_t aCount);
+  LongBool Erosion_TBitmap24(TBitmap* aBmp, int32_t aCount);
+  LongBool Erosion_TBitmap32(TBitmap* aBmp, int32_t aCount);
+  LongBool Erosion_Scanline24(TPConstBGR24sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight,
+                              int32_t aCount);
+  LongBool Erosion_Scanline32(TPConstBGR32sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight,
+                              int32_t aCount);
+  LongBool Erosion_Scanline8(TPConstRGB8sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight,
+                             int32_t aCount);
+
+  // ---- blur and smoothing --------------------------------------------------------------------
+
+  // In place, in scan order: each channel becomes (sum of the four pixels offset away diagonally)
+  // shr 2; a corner off the image is taken from the mirrored row or column instead. An offset
+  // below 1 gives False. 8 bits through a 24-bit copy.
+  LongBool SplitBlur_TBitmap(TBitmap* aBmp, int32_t offset, const TRect* pPrcMinMax = nullptr,
+                             TList* aInspectRoisList = nullptr);
+  LongBool SplitBlur_TBitmap8(TBitmap* aBmp, int32_t offset);
+  LongBool SplitBlur_TBitmap24(TBitmap* aBmp, int32_t offset);
+  LongBool SplitBlur_TBitmap32(TBitmap* aBmp, int32_t offset);
+  LongBool SplitBlur_Scanline24(TPConstBGR24sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight,
+                                int32_t offset);
+  LongBool SplitBlur_Scanline32(TPConstBGR32sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight,
+                                int32_t offset);
+  // SplitBlur with offsets 1, 2, ..., amount in turn (amount below 1 gives False).
+  LongBool GaussianBlur(TBitmap* aBmp, int32_t amount, const TRect* pPrcMinMax = nullptr);
+  LongBool GaussianBlur_TBitmap(TBitmap* aBmp, int32_t amount, const TRect* pPrcMinMax = nullptr,
+                                TList* aInspectRoisList = nullptr);
+  LongBool GaussianBlur_TBitmap8(TBitmap* aBmp, int32_t amount);
+  LongBool GaussianBlur_TBitmap24(TBitmap* aBmp, int32_t amount);
+  LongBool GaussianBlur_TBitmap32(TBitmap* aBmp, int32_t amount);
+  LongBool GaussianBlur_Scanline24(TPConstBGR24sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight,
+                                   int32_t amount);
+  LongBool GaussianBlur_Scanline32(TPConstBGR32sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight,
+                                   int32_t amount);
+
+  // Row by row: a 3 x 3 mean in place, then the row's colour profile is fitted by a least-squares
+  // polyline (tolerance the largest of the three) and the pixels between fitted vertices are
+  // interpolated linearly. All tolerances 0 gives False. 8 bits through a 24-bit copy.
+  LongBool RGBSmooth_TBitmap(TBitmap* aBmp, int32_t aTolRGB, const TRect* pPrcMinMax = nullptr,
+                             TList* aInspectRoisList = nullptr);
+  LongBool RGBSmooth_TBitmap8(TBitmap* aBmp, int32_t aTolR, int32_t aTolG, int32_t aTolB);
+  LongBool RGBSmooth_TBitmap24(TBitmap* aBmp, int32_t aTolR, int32_t aTolG, int32_t aTolB);
+  LongBool RGBSmooth_TBitmap32(TBitmap* aBmp, int32_t aTolR, int32_t aTolG, int32_t aTolB);
+  LongBool RGBSmooth_Scanline24(TPConstBGR24sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight,
+                                int32_t aTolR, int32_t aTolG, int32_t aTolB);
+  LongBool RGBSmooth_Scanline32(TPConstBGR32sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight,
+                                int32_t aTolR, int32_t aTolG, int32_t aTolB);
+
+  // ---- regions ------------------------------------------------------------------------------
+
+  // Areas of clrHole not 4-connected to the image border become clrFill. The image's first and
+  // last columns (over the rectangle's rows) and rows (over its columns) are painted clrHole first
+  // and stay so. False when no row of the rectangle starts or ends with clrHole. 8 bits: the
+  // indices the canvas picks for the two colours.
+  LongBool FillHole_TBitmap(TBitmap* aBmp, TColor clrHole, TColor clrFill, const TRect* pPrcMinMax = nullptr,
+                            TList* aInspectRoisList = nullptr);
+  LongBool FillHole_TBitmap8(TBitmap* aBmp, TColor clrHole, TColor clrFill);
+  LongBool FillHole_TBitmap24(TBitmap* aBmp, TColor clrHole, TColor clrFill);
+  LongBool FillHole_TBitmap32(TBitmap* aBmp, TColor clrHole, TColor clrFill);
+  LongBool FillHole_Scanline24(TPConstBGR24sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight,
+                               TColor clrHole, TColor clrFill);
+  LongBool FillHole_Scanline32(TPConstBGR32sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight,
+                               TColor clrHole, TColor clrFill);
+  LongBool FillHole_Scanlines8(TPConstRGB8sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight,
+                               uint8_t idxHole, uint8_t idxFill);
+
+  // Region growing: every 4-connected area of colours within the tolerances (each at least 10)
+  // of its seed becomes one segment of its mean colour; segments of close colours are merged and
+  // aColorNum (from 0) counts the colours that remain. Pixels of the active rectangle take their
+  // segment's colour. 24 and 32 bits only.
+  LongBool ColorSegment_TBitmap(TBitmap* aBmp, int32_t tolR, int32_t tolG, int32_t tolB, int32_t& aColorNum,
+                                TColorSegmentMode aClrSegMode, const TRect* pPrcMinMax = nullptr,
+                                TList* aInspectRoisList = nullptr);
+  LongBool ColorSegment_TBitmap24(TBitmap* aBmp, int32_t tolR, int32_t tolG, int32_t tolB, int32_t& aColorNum,
+                                  TColorSegmentMode aClrSegMode);
+  LongBool ColorSegment_TBitmap32(TBitmap* aBmp, int32_t tolR, int32_t tolG, int32_t tolB, int32_t& aColorNum,
+                                  TColorSegmentMode aClrSegMode);
+  LongBool ColorSegment_Scanline24(TPConstBGR24sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight,
+                                   int32_t tolR, int32_t tolG, int32_t tolB, int32_t& aColorNum,
+                                   TColorSegmentMode aClrSegMode);
+  LongBool ColorSegment_Scanline32(TPConstBGR32sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight,
+                                   int32_t tolR, int32_t tolG, int32_t tolB, int32_t& aColorNum,
+                                   TColorSegmentMode aClrSegMode);
+
+  // The convex hulls of the blobs (8-connected areas not of aInvalidClr) whose walk records more
+  // than 100 boundary points; visited pixels are painted aInvalidClr. pValidRect cuts the search
+  // (an empty cut gives False). 8 bits are not processed (False).
+  LongBool GetContours_TBitmap(TBitmap* aBmp, TList* aContours, TColor aInvalidClr,
+                               const TRect* pValidRect = nullptr);
+  LongBool GetContours_TBitmap8(TBitmap* aBmp, TList* aContours, TColor aInvalidClr, const TRect* pValidRect);
+  LongBool GetContours_TBitmap24(TBitmap* aBmp, TList* aContours, TColor aInvalidClr, const TRect* pValidRect);
+  LongBool GetContours_TBitmap32(TBitmap* aBmp, TList* aContours, TColor aInvalidClr, const TRect* pValidRect);
+  LongBool GetContours_Scanline24(TPConstBGR24sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight,
+                                  TList* aContours, TColor aInvalidClr, const TRect* pValidRect);
+  LongBool GetContours_Scanline32(TPConstBGR32sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight,
+                                  TList* aContours, TColor aInvalidClr, const TRect* pValidRect);
+  // Frees the contours (TDynFPoints*) GetContours put in a list and empties it.
+  static void ClearContours(TList* aContours);
+
+  // ---- two images -----------------------------------------------------------------------------
+
+  // Destination pixels inside the image (cut by pValidRect; an empty cut gives False) combined
+  // with the source's channel by channel; with pRGBTol the merge compares within tolerances.
+  // Both images present and of one size.
+  LongBool LogicMerge_Scanline24(const TPConstBGR24sArray& srcScanLines, TPConstBGR24sArray& dstScanLines,
+                                 int32_t ImageWidth, int32_t ImageHeight, TLogicMode aMethod,
+                                 const TRect* pValidRect, const TBGR24* pRGBTol);
+  LongBool LogicMerge_Scanline32(const TPConstBGR32sArray& srcScanLines, TPConstBGR32sArray& dstScanLines,
+                                 int32_t ImageWidth, int32_t ImageHeight, TLogicMode aMethod,
+                                 const TRect* pValidRect, const TBGR24* pRGBTol);
+  LongBool LogicMerge_Scanline8(const TPConstRGB8sArray& srcScanLines, TPConstRGB8sArray& dstScanLines,
+                                int32_t ImageWidth, int32_t ImageHeight, TLogicMode aMethod,
+                                const TRect* pValidRect, const TBGR24* pRGBTol);
+  // Into dstBmp; both non-empty, of one size and format (8, 24 or 32 bits).
+  LongBool LogicMerge_TBitmap(TBitmap* srcBmp, TBitmap* dstBmp, TLogicMode aMethod,
+                              const TRect* pValidRect = nullptr, TList* aInspectRoisList = nullptr,
+                              const TBGR24* pRGBTol = nullptr);
+  // Into nBmp, which becomes a copy of dstBmp first; dstBmp is not changed.
+  LongBool LogicMerge_TBitmap01(TBitmap* srcBmp, TBitmap* dstBmp, TBitmap* nBmp, TLogicMode aMethod,
+                                const TRect* pValidRect = nullptr, TList* aInspectRoisList = nullptr,
+                                const TBGR24* pRGBTol = nullptr);
+
+  // Counts the destination pixels with a channel more than its tolerance from the source's; those
+  // take *pDifferenceRGB (or keep their colour, or, for 32 bits without the single-colour flag,
+  // the ramp colour of their summed difference), the others *pBackRGB or black.
+  LongBool Difference_Scanline24(const TPConstBGR24sArray& srcScanLines, TPConstBGR24sArray& dstScanLines,
+                                 int32_t ImageWidth, int32_t ImageHeight, int64_t& aDifferPxls, int32_t tolR,
+                                 int32_t tolG, int32_t tolB, const TBGR24* pDifferenceRGB, const TBGR24* pBackRGB,
+                                 const TRect* pValidRect);
+  LongBool Difference_Scanline32(const TPConstBGR32sArray& srcScanLines, TPConstBGR32sArray& dstScanLines,
+                                 int32_t ImageWidth, int32_t ImageHeight, int64_t& aDifferPxls, int32_t tolR,
+                                 int32_t tolG, int32_t tolB, const TBGR24* pDifferenceRGB, const TBGR24* pBackRGB,
+                                 const TRect* pValidRect);
+  // 8 bits: indices compared through the two colour tables; differing pixels take the
+  // destination index nearest in gray to the difference colour (255 without one), the others the
+  // one nearest the back colour (0 without one); 250 and 0 when the two come out equal.
+  LongBool Difference_Scanline8(const TPConstRGB8sArray& srcScanLines, const TColorTable& srcTable,
+                                TPConstRGB8sArray& dstScanLines, const TColorTable& dstTable, int32_t ImageWidth,
+                                int32_t ImageHeight, int64_t& aDifferPxls, int32_t tolR, int32_t tolG,
+                                int32_t tolB, const TBGR24* pDifferenceRGB, const TBGR24* pBackRGB,
+                                const TRect* pValidRect);
+  // Into dstBmp; both non-empty, of one size and format. The single-colour flag holds for the call.
+  LongBool Difference_TBitmap(TBitmap* srcBmp, TBitmap* dstBmp, int64_t& aDifferPxls, int32_t tolR, int32_t tolG,
+                              int32_t tolB, const TBGR24* pDifferenceRGB = nullptr,
+                              const TBGR24* pBackRGB = nullptr, const TRect* pValidRect = nullptr,
+                              TList* aInspectRoisList = nullptr, bool blAssignDiffPixelsInSingleColor = true);
+  // Into nBmp, which becomes a copy of dstBmp first.
+  LongBool Difference_TBitmap01(TBitmap* srcBmp, TBitmap* dstBmp, TBitmap* nBmp, int64_t& aDifferPxls,
+                                int32_t tolR, int32_t tolG, int32_t tolB, const TBGR24* pDifferenceRGB = nullptr,
+                                const TBGR24* pBackRGB = nullptr, const TRect* pValidRect = nullptr,
+                                TList* aInspectRoisList = nullptr, bool blAssignDiffPixelsInSingleColor = true);
+  // diffRgbSum = |r1 - r2| + |g1 - g2| + |b1 - b2|; True when not 0.
+  static bool DifferRgbSum(int32_t r1, int32_t r2, int32_t g1, int32_t g2, int32_t b1, int32_t b2,
+                           int32_t& diffRgbSum);
+
+  // ---- the process dispatcher and names --------------------------------------------------------
+
+  // Runs one process on a bitmap of 1, 8, 24 or 32 bits, pValidMinMax the processing rectangle;
+  // aBmp2 is the other image of ipDifference. True when an operation ran (ipRgbSegment: the
+  // segmentation's result); ipNone and ipAlphaValue do nothing (False).
+  LongBool ImageProcess0(TBitmap* aBmp, const TImageProcess& aImgPrc, TBitmap* aBmp2 = nullptr,
+                         const TRect* pValidMinMax = nullptr);
+  // The main mode's display name, then "-" and the sub-mode's name for the modes that have one.
+  void GetImageEffectName(const TImageProcess& aImgPRc, String& aName) const;
+  // How many parameters the process shows.
+  int32_t VariableCount_TIImageProcess(const TImageProcess& aImgPrc) const;
+
+private:
+  // Op_TBitmap8 of a family processed via 24 bits: a 24-bit copy in RastTempBitmap, On24 on it,
+  // then back to 8 bits and into aBmp. False when FEnable8To24BitProcess is off.
+  LongBool Run_TBitmap8Via24(TBitmap* aBmp, const TOnBitmap& On24);
 };
 
 // The process's one raster processor, from the module's start step to its stop step.

@@ -1,0 +1,518 @@
+// The window statistics of the raster processor: mean, median, minimum and maximum of each
+// channel over a (2 radius + 1)^2 window, from one image into another.
+//
+// Every path gives what sliding per-channel window histograms give: the mean rounded (the window
+// count is odd, so there are no halves), the median the value where the running count first
+// reaches half the window (count div 2), and never 0. The small windows run over byte vectors:
+// column sorts shared by neighbouring windows for the 3 x 3 and 5 x 5 medians (a pruned merge
+// network for the 5 x 5), separable sums and separable
+// minimum and maximum for the rest. Larger windows slide two-level histograms.
+#include "RastLib/RastProcess.h"
+
+#include "RastLib/RastManage.h"
+#include "RastLib/RastProcess_Kernel.h"
+#include "RastLib/RastProcess_Simd.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+using namespace detail;
+
+namespace {
+
+// Largest radius whose window sum of one channel fits 16 bits: 15 x 15 x 255 = 57,375.
+constexpr int32_t MaxSum16Radius = 7;
+
+// The output rows and columns: radius+1 .. size-radius-1, cut by the active rectangle.
+struct TOutRange {
+  int32_t X0, X1, Y0, Y1;
+  bool Empty() const { return X0 > X1 || Y0 > Y1; }
+};
+
+TOutRange OutRange(int32_t W, int32_t H, int32_t Rad, const TRect* pActive) {
+  TOutRange o{Rad + 1, W - Rad - 1, Rad + 1, H - Rad - 1};
+  if (pActive) {
+    const TPixelRange a = ActiveRange(pActive, W, H);
+    o.X0 = std::max(o.X0, a.Left), o.X1 = std::min(o.X1, a.Right);
+    o.Y0 = std::max(o.Y0, a.Top), o.Y1 = std::min(o.Y1, a.Bottom);
+  }
+  return o;
+}
+
+inline uint8_t Mid3(uint8_t a, uint8_t b, uint8_t c) {
+  return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+inline TU8x16 Mid3(TU8x16 a, TU8x16 b, TU8x16 c) { return VMax(VMin(a, b), VMin(VMax(a, b), c)); }
+
+// ---- 3 x 3 median -------------------------------------------------------------------------------
+// Each column of three is sorted once (Lo <= Mi <= Hi) and shared by the three windows over it.
+// With the three columns of a window sorted and then each level sorted across them, the element
+// of rank 3 (the fourth smallest) is the median of the level-0 middle and top, the level-1 bottom
+// and middle and the level-2 bottom; with the orders already known that is med3 of three terms.
+
+inline TU8x16 Median9Rank3V(TU8x16 la, TU8x16 lb, TU8x16 lc, TU8x16 ma, TU8x16 mb, TU8x16 mc, TU8x16 ha,
+                            TU8x16 hb, TU8x16 hc) {
+  const TU8x16 M01 = Mid3(la, lb, lc), M02 = VMax(VMax(la, lb), lc);
+  const TU8x16 M10 = VMin(VMin(ma, mb), mc), M11 = Mid3(ma, mb, mc);
+  const TU8x16 M20 = VMin(VMin(ha, hb), hc);
+  return Mid3(M20, VMax(M01, M10), VMin(M02, M11));
+}
+inline uint8_t Median9Rank3S(uint8_t la, uint8_t lb, uint8_t lc, uint8_t ma, uint8_t mb, uint8_t mc, uint8_t ha,
+                             uint8_t hb, uint8_t hc) {
+  const uint8_t M01 = Mid3(la, lb, lc), M02 = std::max({la, lb, lc});
+  const uint8_t M10 = std::min({ma, mb, mc}), M11 = Mid3(ma, mb, mc);
+  const uint8_t M20 = std::min({ha, hb, hc});
+  return Mid3(M20, std::max(M01, M10), std::min(M02, M11));
+}
+
+// One output row of bytes: Out[i] for i in [0, n), the window's centre column at byte i + P of
+// the column arrays.
+void Median3Row(const uint8_t* Lo, const uint8_t* Mi, const uint8_t* Hi, int32_t P, uint8_t* Out, int32_t n) {
+  const TU8x16 One = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const TU8x16 m = Median9Rank3V(LoadU8(Lo + i), LoadU8(Lo + i + P), LoadU8(Lo + i + 2 * P), LoadU8(Mi + i),
+                                   LoadU8(Mi + i + P), LoadU8(Mi + i + 2 * P), LoadU8(Hi + i), LoadU8(Hi + i + P),
+                                   LoadU8(Hi + i + 2 * P));
+    StoreU8(Out + i, VMax(m, One));
+  }
+  for (; i < n; ++i) {
+    const uint8_t m = Median9Rank3S(Lo[i], Lo[i + P], Lo[i + 2 * P], Mi[i], Mi[i + P], Mi[i + 2 * P], Hi[i],
+                                    Hi[i + P], Hi[i + 2 * P]);
+    Out[i] = std::max<uint8_t>(m, 1);
+  }
+}
+
+void SortColumns3(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* Lo, uint8_t* Mi, uint8_t* Hi,
+                  int32_t n) {
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const TU8x16 x = LoadU8(a + i), y = LoadU8(b + i), z = LoadU8(c + i);
+    const TU8x16 mn = VMin(x, y), mx = VMax(x, y);
+    StoreU8(Lo + i, VMin(mn, z));
+    StoreU8(Hi + i, VMax(mx, z));
+    StoreU8(Mi + i, VMax(mn, VMin(mx, z)));
+  }
+  for (; i < n; ++i) {
+    const uint8_t x = a[i], y = b[i], z = c[i];
+    Lo[i] = std::min({x, y, z});
+    Hi[i] = std::max({x, y, z});
+    Mi[i] = Mid3(x, y, z);
+  }
+}
+
+// ---- comparator networks over byte vectors ----------------------------------------------------
+// Built once from Batcher's odd-even merge sort: inputs past the real ones are 255 and fold away
+// (a comparator against one only renames wires), and comparators that cannot reach the wanted
+// outputs are dropped, or kept as a lone minimum or maximum when only one side is needed.
+
+struct TNetOp {
+  uint8_t a, b, Kind;  // Kind 0: min into a and max into b; 1: min into a only; 2: max into b only
+};
+
+struct TNetwork {
+  std::vector<TNetOp> Ops;
+  std::vector<int32_t> OutSlot;  // the slot holding each wanted output
+};
+
+// Wires 0..Wires-1; input slot s sits on wire InWire[s], every other wire holds 255. Merging
+// starts at run length FirstRun (runs already sorted up to it). Wanted: the listed wires.
+TNetwork BuildNetwork(int32_t Wires, const std::vector<int32_t>& InWire, int32_t FirstRun,
+                      const std::vector<int32_t>& Wanted) {
+  std::vector<int32_t> Slot(static_cast<size_t>(Wires), -1);
+  for (size_t s = 0; s < InWire.size(); ++s) Slot[static_cast<size_t>(InWire[s])] = static_cast<int32_t>(s);
+  std::vector<TNetOp> All;
+  for (int32_t p = FirstRun; p < Wires; p <<= 1)
+    for (int32_t k = p; k >= 1; k >>= 1)
+      for (int32_t j = k % p; j + k < Wires; j += 2 * k)
+        for (int32_t i = 0; i < std::min(k, Wires - j - k); ++i) {
+          const int32_t lo = i + j, hi = i + j + k;
+          if ((i + j) / (2 * p) != (i + j + k) / (2 * p)) continue;
+          int32_t& sa = Slot[static_cast<size_t>(lo)];
+          int32_t& sb = Slot[static_cast<size_t>(hi)];
+          if (sb < 0) continue;  // the upper wire is 255: nothing moves
+          if (sa < 0) {          // the lower wire is 255: the value moves down
+            std::swap(sa, sb);
+            continue;
+          }
+          All.push_back({static_cast<uint8_t>(sa), static_cast<uint8_t>(sb), 0});
+        }
+  TNetwork Net;
+  std::vector<bool> Live(InWire.size(), false);
+  for (const int32_t w : Wanted) {
+    Net.OutSlot.push_back(Slot[static_cast<size_t>(w)]);
+    Live[static_cast<size_t>(Slot[static_cast<size_t>(w)])] = true;
+  }
+  for (auto it = All.rbegin(); it != All.rend(); ++it) {
+    const bool la = Live[it->a], lb = Live[it->b];
+    if (!la && !lb) continue;
+    Net.Ops.push_back({it->a, it->b, static_cast<uint8_t>(la && lb ? 0 : (la ? 1 : 2))});
+    Live[it->a] = Live[it->b] = true;
+  }
+  std::reverse(Net.Ops.begin(), Net.Ops.end());
+  return Net;
+}
+
+template <class V, class MinFn, class MaxFn>
+inline void RunNetwork(const TNetwork& Net, V* v, MinFn&& Min, MaxFn&& Max) {
+  for (const TNetOp& o : Net.Ops) {
+    const V a = v[o.a], b = v[o.b];
+    if (o.Kind != 2) v[o.a] = Min(a, b);
+    if (o.Kind != 1) v[o.b] = Max(a, b);
+  }
+}
+
+// Sorts five values (a column of the 5 x 5 window).
+const TNetwork& Sort5() {
+  static const TNetwork Net = BuildNetwork(8, {0, 1, 2, 3, 4}, 1, {0, 1, 2, 3, 4});
+  return Net;
+}
+
+// Rank 11 of the 25 values of five sorted columns (column c, level i on wire 8c + i).
+const TNetwork& Rank11Of5Columns() {
+  static const TNetwork Net = [] {
+    std::vector<int32_t> In;
+    for (int32_t c = 0; c < 5; ++c)
+      for (int32_t i = 0; i < 5; ++i) In.push_back(8 * c + i);
+    return BuildNetwork(64, In, 8, {11});
+  }();
+  return Net;
+}
+
+// Sorts each column of five bytes: Lev[i][k] is the i-th smallest of Src[0..4][k].
+void SortColumns5(const uint8_t* const* Src, uint8_t* const* Lev, int32_t n) {
+  const TNetwork& Net = Sort5();
+  int32_t k = 0;
+  for (; k + 16 <= n; k += 16) {
+    TU8x16 v[5];
+    for (int32_t i = 0; i < 5; ++i) v[i] = LoadU8(Src[i] + k);
+    RunNetwork(Net, v, [](TU8x16 a, TU8x16 b) { return VMin(a, b); }, [](TU8x16 a, TU8x16 b) { return VMax(a, b); });
+    for (int32_t i = 0; i < 5; ++i) StoreU8(Lev[i] + k, v[Net.OutSlot[static_cast<size_t>(i)]]);
+  }
+  for (; k < n; ++k) {
+    uint8_t v[5];
+    for (int32_t i = 0; i < 5; ++i) v[i] = Src[i][k];
+    std::sort(v, v + 5);
+    for (int32_t i = 0; i < 5; ++i) Lev[i][k] = v[i];
+  }
+}
+
+// One output row of the 5 x 5 median: Out[k] from the sorted columns at bytes k + c P, c = 0..4.
+void Median5Row(uint8_t* const* Lev, int32_t P, uint8_t* Out, int32_t n) {
+  const TNetwork& Net = Rank11Of5Columns();
+  const size_t Res = static_cast<size_t>(Net.OutSlot[0]);
+  const TU8x16 One = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  int32_t k = 0;
+  for (; k + 16 <= n; k += 16) {
+    TU8x16 v[25];
+    for (int32_t c = 0; c < 5; ++c)
+      for (int32_t i = 0; i < 5; ++i) v[5 * c + i] = LoadU8(Lev[i] + k + c * P);
+    RunNetwork(Net, v, [](TU8x16 a, TU8x16 b) { return VMin(a, b); }, [](TU8x16 a, TU8x16 b) { return VMax(a, b); });
+    StoreU8(Out + k, VMax(v[Res], One));
+  }
+  for (; k < n; ++k) {
+    uint8_t v[25];
+    for (int32_t c = 0; c < 5; ++c)
+      for (int32_t i = 0; i < 5; ++i) v[5 * c + i] = Lev[i][k + c * P];
+    RunNetwork(Net, v, [](uint8_t a, uint8_t b) { return std::min(a, b); }, [](uint8_t a, uint8_t b) { return std::max(a, b); });
+    Out[k] = std::max<uint8_t>(v[Res], 1);
+  }
+}
+
+// ---- separable minimum, maximum and mean ------------------------------------------------------
+
+template <bool IsMax>
+void ExtremeRows(const uint8_t* const* Src, int32_t Count, uint8_t* V, int32_t n) {
+  std::memcpy(V, Src[0], static_cast<size_t>(n));
+  for (int32_t k = 1; k < Count; ++k) {
+    const uint8_t* s = Src[k];
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+      const TU8x16 a = LoadU8(V + i), b = LoadU8(s + i);
+      StoreU8(V + i, IsMax ? VMax(a, b) : VMin(a, b));
+    }
+    for (; i < n; ++i) V[i] = IsMax ? std::max(V[i], s[i]) : std::min(V[i], s[i]);
+  }
+}
+
+template <bool IsMax>
+void ExtremeAcross(const uint8_t* V, int32_t P, int32_t Span, uint8_t* Out, int32_t n) {
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    TU8x16 m = LoadU8(V + i);
+    for (int32_t k = 1; k < Span; ++k) m = IsMax ? VMax(m, LoadU8(V + i + k * P)) : VMin(m, LoadU8(V + i + k * P));
+    StoreU8(Out + i, m);
+  }
+  for (; i < n; ++i) {
+    uint8_t m = V[i];
+    for (int32_t k = 1; k < Span; ++k) m = IsMax ? std::max(m, V[i + k * P]) : std::min(m, V[i + k * P]);
+    Out[i] = m;
+  }
+}
+
+void SumRows(const uint8_t* const* Src, int32_t Count, uint16_t* S, int32_t n) {
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    TU16x8 lo = {}, hi = {};
+    for (int32_t k = 0; k < Count; ++k) {
+      const TU8x16 v = LoadU8(Src[k] + i);
+      lo += WidenLo(v), hi += WidenHi(v);
+    }
+    StoreU16(S + i, lo), StoreU16(S + i + 8, hi);
+  }
+  for (; i < n; ++i) {
+    uint16_t s = 0;
+    for (int32_t k = 0; k < Count; ++k) s = static_cast<uint16_t>(s + Src[k][i]);
+    S[i] = s;
+  }
+}
+
+// Out[i] = Round((S[i] + S[i + P] + ... ) / N), no halves since N is odd: (2 sum + N) div 2N.
+template <int32_t N>
+void MeanAcross(const uint16_t* S, int32_t P, int32_t Span, uint8_t* Out, int32_t n) {
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    TU16x8 lo = LoadU16(S + i), hi = LoadU16(S + i + 8);
+    for (int32_t k = 1; k < Span; ++k) lo += LoadU16(S + i + k * P), hi += LoadU16(S + i + 8 + k * P);
+    // Sums of up to 25 bytes: 2 sum + N stays within 16 bits.
+    constexpr uint16_t Half = N, Den = 2 * N;
+    lo = (lo + lo + Half) / Den;
+    hi = (hi + hi + Half) / Den;
+    StoreU8(Out + i, Narrow(lo, hi));
+  }
+  for (; i < n; ++i) {
+    uint32_t s = 0;
+    for (int32_t k = 0; k < Span; ++k) s += S[i + k * P];
+    Out[i] = static_cast<uint8_t>((2 * s + N) / (2 * N));
+  }
+}
+
+void MeanAcrossAny(const uint16_t* S, int32_t P, int32_t Span, int32_t N, uint8_t* Out, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    uint32_t s = 0;
+    for (int32_t k = 0; k < Span; ++k) s += S[i + k * P];
+    Out[i] = static_cast<uint8_t>((2 * s + static_cast<uint32_t>(N)) / (2 * static_cast<uint32_t>(N)));
+  }
+}
+
+// ---- sliding histograms -----------------------------------------------------------------------
+
+// A window histogram of one channel with a 16-bin coarse level, so the median is two short walks.
+struct THist2 {
+  std::array<uint32_t, 256> Fine{};
+  std::array<uint32_t, 16> Coarse{};
+  uint64_t Sum = 0;
+  void Add(uint8_t v) { ++Fine[v], ++Coarse[v >> 4], Sum += v; }
+  void Sub(uint8_t v) { --Fine[v], --Coarse[v >> 4], Sum -= v; }
+  // The smallest value whose running count reaches k (k >= 1).
+  uint8_t Rank(uint32_t k) const {
+    uint32_t c = 0;
+    int32_t b = 0;
+    while (c + Coarse[static_cast<size_t>(b)] < k) c += Coarse[static_cast<size_t>(b++)];
+    int32_t v = b << 4;
+    while (c + Fine[static_cast<size_t>(v)] < k) c += Fine[static_cast<size_t>(v++)];
+    return static_cast<uint8_t>(v);
+  }
+  uint8_t Min() const { return Rank(1); }
+};
+
+// Histogram path for any radius: the window slides along each row, alternately left to right and
+// right to left, a column leaving and one entering per step.
+void HistogramPass(const std::vector<const uint8_t*>& In, const std::vector<uint8_t*>& Out, int32_t P,
+                   int32_t Rad, const TOutRange& o, TMeanMedianMode aMode) {
+  const uint32_t N = static_cast<uint32_t>((2 * Rad + 1) * (2 * Rad + 1));
+  std::array<THist2, 3> Hist;
+  auto Column = [&](int32_t x, int32_t y, bool Add) {
+    for (int32_t j = y - Rad; j <= y + Rad; ++j) {
+      const uint8_t* p = In[static_cast<size_t>(j)] + static_cast<ptrdiff_t>(x) * P;
+      for (size_t c = 0; c < 3; ++c) Add ? Hist[c].Add(p[c]) : Hist[c].Sub(p[c]);
+    }
+  };
+  auto FirstWindow = [&](int32_t y) {
+    for (int32_t x = o.X0 - Rad; x <= o.X0 + Rad; ++x) Column(x, y, true);
+  };
+  auto Emit = [&](int32_t x, int32_t y) {
+    uint8_t* q = Out[static_cast<size_t>(y)] + static_cast<ptrdiff_t>(x) * P;
+    for (size_t c = 0; c < 3; ++c) {
+      const THist2& h = Hist[c];
+      switch (aMode) {
+        case mmMean: q[c] = static_cast<uint8_t>((2 * h.Sum + N) / (2 * N)); break;
+        case mmMedian: q[c] = std::max<uint8_t>(h.Rank(N / 2), 1); break;
+        case mmMin: q[c] = h.Min(); break;
+        case mmMax: q[c] = h.Rank(N); break;
+      }
+    }
+  };
+  // The first window of the first row is built whole; every later one by a column or a row step.
+  for (auto& h : Hist) h = THist2{};
+  FirstWindow(o.Y0);
+  int32_t x = o.X0;
+  for (int32_t y = o.Y0; y <= o.Y1; ++y) {
+    const bool Forward = ((y - o.Y0) & 1) == 0;
+    if (y > o.Y0) {
+      // One row down at the same column.
+      for (int32_t i = x - Rad; i <= x + Rad; ++i) {
+        const uint8_t* a = In[static_cast<size_t>(y - Rad - 1)] + static_cast<ptrdiff_t>(i) * P;
+        const uint8_t* b = In[static_cast<size_t>(y + Rad)] + static_cast<ptrdiff_t>(i) * P;
+        for (size_t c = 0; c < 3; ++c) Hist[c].Sub(a[c]), Hist[c].Add(b[c]);
+      }
+    }
+    Emit(x, y);
+    if (Forward)
+      for (; x < o.X1;) {
+        Column(x - Rad, y, false);
+        ++x;
+        Column(x + Rad, y, true);
+        Emit(x, y);
+      }
+    else
+      for (; x > o.X0;) {
+        Column(x + Rad, y, false);
+        --x;
+        Column(x - Rad, y, true);
+        Emit(x, y);
+      }
+  }
+}
+
+template <class TPixel>
+bool MeanMedianRows(const std::vector<TPixel*>& aRows, std::vector<TPixel*>& nRows, int32_t W, int32_t H,
+                    TMeanMedianMode aMode, int32_t aRadius, const TRect* pActive) {
+  if (aMode > mmMax) return false;
+  if (!RowsUsable(aRows, W, H) || !RowsUsable(nRows, W, H)) return false;
+  int32_t Rad = aRadius;
+  if (2 * static_cast<int64_t>(Rad) >= W || 2 * static_cast<int64_t>(Rad) >= H) Rad = std::min(W, H) / 2;
+  if (Rad <= 0) return false;
+  const TOutRange o = OutRange(W, H, Rad, pActive);
+  if (o.Empty()) return true;
+  constexpr int32_t P = static_cast<int32_t>(sizeof(TPixel));
+  std::vector<const uint8_t*> In(static_cast<size_t>(H));
+  std::vector<uint8_t*> Out(static_cast<size_t>(H));
+  for (size_t i = 0; i < In.size(); ++i) {
+    In[i] = reinterpret_cast<const uint8_t*>(aRows[i]);
+    Out[i] = reinterpret_cast<uint8_t*>(nRows[i]);
+  }
+  const bool Fast = (aMode == mmMedian && Rad <= 2) || aMode == mmMin || aMode == mmMax ||
+                    (aMode == mmMean && Rad <= MaxSum16Radius);
+  if (!Fast) {
+    if constexpr (P == 3) {
+      HistogramPass(In, Out, P, Rad, o, aMode);
+    } else {
+      // The target's fourth bytes stay: the pass writes a scratch image of three-byte pixels.
+      const int32_t OutW = o.X1 - o.X0 + 1;
+      std::vector<uint8_t> Tmp(static_cast<size_t>(W) * 3 * static_cast<size_t>(H));
+      std::vector<const uint8_t*> In3(static_cast<size_t>(H));
+      std::vector<uint8_t*> Out3(static_cast<size_t>(H));
+      for (int32_t y = 0; y < H; ++y) {
+        uint8_t* t = Tmp.data() + static_cast<size_t>(y) * static_cast<size_t>(W) * 3;
+        for (int32_t x = 0; x < W; ++x) std::memcpy(t + 3 * x, In[static_cast<size_t>(y)] + 4 * x, 3);
+        In3[static_cast<size_t>(y)] = t;
+        Out3[static_cast<size_t>(y)] = t;
+      }
+      std::vector<uint8_t> Res(static_cast<size_t>(W) * 3 * static_cast<size_t>(H));
+      for (int32_t y = 0; y < H; ++y) Out3[static_cast<size_t>(y)] = Res.data() + static_cast<size_t>(y) * W * 3;
+      HistogramPass(In3, Out3, 3, Rad, o, aMode);
+      for (int32_t y = o.Y0; y <= o.Y1; ++y)
+        for (int32_t x = o.X0; x < o.X0 + OutW; ++x)
+          std::memcpy(Out[static_cast<size_t>(y)] + 4 * x, Out3[static_cast<size_t>(y)] + 3 * x, 3);
+    }
+    return true;
+  }
+  // Byte-vector paths. A row of results covers pixels X0..X1; its windows read X0-Rad..X1+Rad.
+  const int32_t Span = 2 * Rad + 1;
+  const int32_t InLen = (o.X1 - o.X0 + 1 + 2 * Rad) * P, OutLen = (o.X1 - o.X0 + 1) * P;
+  std::vector<uint8_t> A(static_cast<size_t>(InLen) * 5 + 16), Res(static_cast<size_t>(OutLen) + 16);
+  std::vector<uint16_t> S(static_cast<size_t>(InLen) + 16);
+  std::vector<const uint8_t*> Src(static_cast<size_t>(Span));
+  const int32_t N = Span * Span;
+  for (int32_t y = o.Y0; y <= o.Y1; ++y) {
+    for (int32_t k = 0; k < Span; ++k)
+      Src[static_cast<size_t>(k)] = In[static_cast<size_t>(y - Rad + k)] + static_cast<ptrdiff_t>(o.X0 - Rad) * P;
+    switch (aMode) {
+      case mmMedian:
+        if (Rad == 1) {
+          uint8_t *Lo = A.data(), *Mi = Lo + InLen, *Hi = Mi + InLen;
+          SortColumns3(Src[0], Src[1], Src[2], Lo, Mi, Hi, InLen);
+          Median3Row(Lo, Mi, Hi, P, Res.data(), OutLen);
+        } else {
+          uint8_t* Lev[5];
+          for (int32_t i = 0; i < 5; ++i) Lev[i] = A.data() + static_cast<size_t>(i) * static_cast<size_t>(InLen);
+          SortColumns5(Src.data(), Lev, InLen);
+          Median5Row(Lev, P, Res.data(), OutLen);
+        }
+        break;
+      case mmMin:
+        ExtremeRows<false>(Src.data(), Span, A.data(), InLen);
+        ExtremeAcross<false>(A.data(), P, Span, Res.data(), OutLen);
+        break;
+      case mmMax:
+        ExtremeRows<true>(Src.data(), Span, A.data(), InLen);
+        ExtremeAcross<true>(A.data(), P, Span, Res.data(), OutLen);
+        break;
+      case mmMean:
+        SumRows(Src.data(), Span, S.data(), InLen);
+        if (N == 9) MeanAcross<9>(S.data(), P, Span, Res.data(), OutLen);
+        else if (N == 25) MeanAcross<25>(S.data(), P, Span, Res.data(), OutLen);
+        else MeanAcrossAny(S.data(), P, Span, N, Res.data(), OutLen);
+        break;
+    }
+    uint8_t* Dst = Out[static_cast<size_t>(y)] + static_cast<ptrdiff_t>(o.X0) * P;
+    if constexpr (P == 4) {
+      for (int32_t i = 0; i < OutLen; i += 4) std::memcpy(Dst + i, Res.data() + i, 3);
+    } else {
+      std::memcpy(Dst, Res.data(), static_cast<size_t>(OutLen));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+LongBool TRastProcessor::MeanMedian_Scanline24(const TPConstBGR24sArray& aScanLines, TPConstBGR24sArray& nScanLines,
+                                               int32_t ImageWidth, int32_t ImageHeight, TMeanMedianMode aMode,
+                                               int32_t aRadius) {
+  return MeanMedianRows(aScanLines, nScanLines, ImageWidth, ImageHeight, aMode, aRadius, FPActImageProcessMinMax);
+}
+LongBool TRastProcessor::MeanMedian_Scanline32(const TPConstBGR32sArray& aScanLines, TPConstBGR32sArray& nScanLines,
+                                               int32_t ImageWidth, int32_t ImageHeight, TMeanMedianMode aMode,
+                                               int32_t aRadius) {
+  return MeanMedianRows(aScanLines, nScanLines, ImageWidth, ImageHeight, aMode, aRadius, FPActImageProcessMinMax);
+}
+
+LongBool TRastProcessor::MeanMedian_TBitmap(TBitmap* aBmp, TBitmap* nBmp, TMeanMedianMode aMode, int32_t aRadius,
+                                            const TRect* pPrcMinMax) {
+  if (!aBmp || !nBmp || aBmp->Empty() || nBmp->Empty()) return false;
+  if (aBmp->Width() != nBmp->Width() || aBmp->Height() != nBmp->Height() ||
+      aBmp->PixelFormat() != nBmp->PixelFormat())
+    return false;
+  struct TCallScope {
+    TRastProcessor& P;
+    ~TCallScope() { P.FPActImageProcessMinMax = nullptr; }
+  } Scope{*this};
+  FPActImageProcessMinMax = pPrcMinMax;
+  switch (aBmp->PixelFormat()) {
+    case pf8bit: return MeanMedian_TBitmap8(aBmp, nBmp, aMode, aRadius);
+    case pf24bit: return MeanMedian_TBitmap24(aBmp, nBmp, aMode, aRadius);
+    case pf32bit: return MeanMedian_TBitmap32(aBmp, nBmp, aMode, aRadius);
+    default: return false;
+  }
+}
+LongBool TRastProcessor::MeanMedian_TBitmap8(TBitmap*, TBitmap*, TMeanMedianMode, int32_t) { return false; }
+LongBool TRastProcessor::MeanMedian_TBitmap24(TBitmap* aBmp, TBitmap* nBmp, TMeanMedianMode aMode, int32_t aRadius) {
+  if (!aBmp || !nBmp || aBmp == nBmp || aBmp->PixelFormat() != pf24bit || nBmp->PixelFormat() != pf24bit) return false;
+  TPConstBGR24sArray a, n;
+  if (!RastManager->CreateBGR24Scanlines_TBitmap(aBmp, a) || !RastManager->CreateBGR24Scanlines_TBitmap(nBmp, n))
+    return false;
+  if (aBmp->Width() != nBmp->Width() || aBmp->Height() != nBmp->Height()) return false;
+  return MeanMedian_Scanline24(a, n, aBmp->Width(), aBmp->Height(), aMode, aRadius);
+}
+LongBool TRastProcessor::MeanMedian_TBitmap32(TBitmap* aBmp, TBitmap* nBmp, TMeanMedianMode aMode, int32_t aRadius) {
+  if (!aBmp || !nBmp || aBmp == nBmp || aBmp->PixelFormat() != pf32bit || nBmp->PixelFormat() != pf32bit) return false;
+  TPConstBGR32sArray a, n;
+  if (!RastManager->CreateBGR32Scanlines_TBitmap(aBmp, a) || !RastManager->CreateBGR32Scanlines_TBitmap(nBmp, n))
+    return false;
+  if (aBmp->Width() != nBmp->Width() || aBmp->Height() != nBmp->Height()) return false;
+  return MeanMedian_Scanline32(a, n, aBmp->Width(), aBmp->Height(), aMode, aRadius);
+}
