@@ -206,12 +206,11 @@ TEST(RastSFX, SkeletonThinsToOnePixelLinesInEveryFormat) {
   auto Shapes = [](int32_t x, int32_t y) {
     return uint8_t((x >= 3 && x <= 16 && y >= 3 && y <= 9) || (x == 20 && y == 6) ? 0 : 255);
   };
+  std::vector<TBitmap> Results;
   const TColor White = clWhite | TColor(0xFF000000);  // the high byte is not part of the colour
   for (TPixelFormat Fmt : Formats) {
     TBitmap Img = Gray(24, 13, Fmt, Shapes);
     ASSERT_TRUE(S().Skeleton_TBitmap(&Img, &White, nullptr)) << int(Fmt);
-    // An all-black 24-bit image reduces to a palette without white, so black is all it can show.
-    if (Fmt == pf24bit) continue;
     int32_t Black = 0;
     for (int32_t y = 0; y < 13; ++y)
       for (int32_t x = 0; x < 24; ++x) {
@@ -231,7 +230,9 @@ TEST(RastSFX, SkeletonThinsToOnePixelLinesInEveryFormat) {
     EXPECT_GT(Black, 5);
     EXPECT_LT(Black, 14 * 7 / 2);
     EXPECT_EQ(Fmt == pf8bit ? Img.ColorTable()[At(Img, 20, 6)].rgbRed : At(Img, 20, 6), 0) << "the lone pixel";
+    if (Fmt != pf8bit) Results.push_back(Img);
   }
+  EXPECT_TRUE(SamePixels(Results[0], Results[1]));
 }
 
 TEST(RastSFX, SkeletonReportsEachPass) {
