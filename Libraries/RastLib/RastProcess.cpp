@@ -114,19 +114,6 @@ LongBool TRastProcessor::Run_TBitmap8Indices(TBitmap* aBmp, const TOnRows8& OnRo
 
 // ---- gray scale -----------------------------------------------------------------------------------
 
-namespace {
-
-struct TGrayScaleOp {
-  TGrayScaleMethod Method;
-  template <class TPixel>
-  void operator()(TPixel& p) const {
-    const uint8_t g = GrayOf(Red(p), Green(p), Blue(p), Method);
-    SetBGR(p, g, g, g);
-  }
-};
-
-}  // namespace
-
 LongBool TRastProcessor::GrayScale_TBitmap(TBitmap* aBmp, TGrayScaleMethod aMethod, const TRect* pPrcMinMax,
                                            TList* aInspectRoisList) {
   return Dispatch_TBitmap(
@@ -149,11 +136,13 @@ LongBool TRastProcessor::GrayScale_TBitmap32(TBitmap* aBmp, TGrayScaleMethod aMe
 }
 LongBool TRastProcessor::GrayScale_Scanline24(TPConstBGR24sArray& aScanLines, int32_t ImageWidth,
                                               int32_t ImageHeight, TGrayScaleMethod aMethod) {
-  return RunRows(aScanLines, ImageWidth, ImageHeight, FPActImageProcessMinMax, TGrayScaleOp{aMethod});
+  return RunRowSpans(aScanLines, ImageWidth, ImageHeight, FPActImageProcessMinMax,
+                     [aMethod](TBGR24* p, int32_t n) { GrayScaleRow(p, n, aMethod); });
 }
 LongBool TRastProcessor::GrayScale_Scanline32(TPConstBGR32sArray& aScanLines, int32_t ImageWidth,
                                               int32_t ImageHeight, TGrayScaleMethod aMethod) {
-  return RunRows(aScanLines, ImageWidth, ImageHeight, FPActImageProcessMinMax, TGrayScaleOp{aMethod});
+  return RunRowSpans(aScanLines, ImageWidth, ImageHeight, FPActImageProcessMinMax,
+                     [aMethod](TBGR32* p, int32_t n) { GrayScaleRow(p, n, aMethod); });
 }
 LongBool TRastProcessor::GrayScale_TColorTable(TColorTable& aColorTable, TGrayScaleMethod aMethod) {
   ForEachEntry(aColorTable, TGrayScaleOp{aMethod});

@@ -47,18 +47,6 @@ struct TGrayIntervalOp {
   }
 };
 
-struct TDichotomyOp {
-  uint8_t Value;
-  // (R + G + B) div 3 >= Value exactly when R + G + B >= 3 * Value.
-  bool IsWhite(uint8_t R, uint8_t G, uint8_t B) const { return uint32_t(R) + G + B >= 3u * Value; }
-  template <class TPixel>
-  void operator()(TPixel& p) const {
-    const uint8_t v = IsWhite(Red(p), Green(p), Blue(p)) ? 255 : 0;
-    SetBGR(p, v, v, v);
-  }
-  void Entry(TBGR32& q) const { q = IsWhite(q.rgbRed, q.rgbGreen, q.rgbBlue) ? TableWhite : TableBlack; }
-};
-
 // Index rows: each index through a 256-entry map.
 bool MapIndices(TPConstRGB8sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight, const TRect* pActive,
                 const uint8_t* Map) {
@@ -198,11 +186,13 @@ LongBool TRastProcessor::Dichotomy_TBitmap32(TBitmap* aBmp, uint8_t aDichotomyVa
 }
 LongBool TRastProcessor::Dichotomy_Scanline24(TPConstBGR24sArray& aScanLines, int32_t ImageWidth,
                                               int32_t ImageHeight, uint8_t aDichotomyValue) {
-  return RunRows(aScanLines, ImageWidth, ImageHeight, FPActImageProcessMinMax, TDichotomyOp{aDichotomyValue});
+  return RunRowSpans(aScanLines, ImageWidth, ImageHeight, FPActImageProcessMinMax,
+                     [aDichotomyValue](TBGR24* p, int32_t n) { DichotomyRow(p, n, aDichotomyValue); });
 }
 LongBool TRastProcessor::Dichotomy_Scanline32(TPConstBGR32sArray& aScanLines, int32_t ImageWidth,
                                               int32_t ImageHeight, uint8_t aDichotomyValue) {
-  return RunRows(aScanLines, ImageWidth, ImageHeight, FPActImageProcessMinMax, TDichotomyOp{aDichotomyValue});
+  return RunRowSpans(aScanLines, ImageWidth, ImageHeight, FPActImageProcessMinMax,
+                     [aDichotomyValue](TBGR32* p, int32_t n) { DichotomyRow(p, n, aDichotomyValue); });
 }
 LongBool TRastProcessor::Dichotomy_TColorTable(TColorTable& aColorTable, uint8_t aDichotomyValue) {
   const TDichotomyOp Op{aDichotomyValue};

@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace detail {
 
 inline uint8_t& Blue(TBGR24& p) { return p.B; }
@@ -95,23 +99,218 @@ bool RunRowSpans(const std::vector<TPixel*>& aScanLines, int32_t ImageWidth, int
   return true;
 }
 
+// Colour-table black and white: all four bytes 0, all four bytes 255.
+inline constexpr TBGR32 TableBlack{0, 0, 0, 0};
+inline constexpr TBGR32 TableWhite{255, 255, 255, 255};
+
+// Sets a pixel's three colour channels, leaving a 32-bit pixel's fourth byte.
+template <class TPixel>
+void SetBGR(TPixel& p, uint8_t B, uint8_t G, uint8_t R) {
+  Blue(p) = B, Green(p) = G, Red(p) = R;
+}
+
 // Adds to each byte of Count pixels of Bpp bytes the amount of its place in the pixel (blue,
-// green, red, and 0 for a fourth byte), held within 0..255. The amounts repeat every 48 bytes (a
-// multiple of 3 and of 4), so the inner loop has a fixed length and no division.
+// green, red, and 0 for a fourth byte), held within 0..255; each amount lies within -255..255.
+// The amounts repeat every 48 bytes (a multiple of 3 and of 4), so the block loop has a fixed
+// pattern and no division; with SSE2 each block is three saturating adds and three saturating
+// subtracts (an amount is either one or the other), else plain arithmetic the compiler may
+// vectorise. The bytes after the last whole block take the plain path.
 template <int Bpp>
 void AddToRowBytes(uint8_t* p, int32_t Count, int32_t dB, int32_t dG, int32_t dR) {
   constexpr size_t Block = 48;
-  int16_t D[Block];
   const int32_t d[4] = {dB, dG, dR, 0};
-  for (size_t j = 0; j < Block; ++j) D[j] = static_cast<int16_t>(d[j % Bpp]);
   const size_t Bytes = static_cast<size_t>(Count) * Bpp;
   size_t i = 0;
+#if defined(__SSE2__)
+  alignas(16) uint8_t Up[Block], Down[Block];
+  for (size_t j = 0; j < Block; ++j) {
+    const int32_t a = d[j % Bpp];
+    Up[j] = static_cast<uint8_t>(a > 0 ? a : 0);
+    Down[j] = static_cast<uint8_t>(a < 0 ? -a : 0);
+  }
+  const __m128i U0 = _mm_load_si128(reinterpret_cast<const __m128i*>(Up));
+  const __m128i U1 = _mm_load_si128(reinterpret_cast<const __m128i*>(Up + 16));
+  const __m128i U2 = _mm_load_si128(reinterpret_cast<const __m128i*>(Up + 32));
+  const __m128i D0 = _mm_load_si128(reinterpret_cast<const __m128i*>(Down));
+  const __m128i D1 = _mm_load_si128(reinterpret_cast<const __m128i*>(Down + 16));
+  const __m128i D2 = _mm_load_si128(reinterpret_cast<const __m128i*>(Down + 32));
+  for (; i + Block <= Bytes; i += Block) {
+    __m128i* q = reinterpret_cast<__m128i*>(p + i);
+    const __m128i x0 = _mm_loadu_si128(q), x1 = _mm_loadu_si128(q + 1), x2 = _mm_loadu_si128(q + 2);
+    _mm_storeu_si128(q, _mm_subs_epu8(_mm_adds_epu8(x0, U0), D0));
+    _mm_storeu_si128(q + 1, _mm_subs_epu8(_mm_adds_epu8(x1, U1), D1));
+    _mm_storeu_si128(q + 2, _mm_subs_epu8(_mm_adds_epu8(x2, U2), D2));
+  }
+#else
+  int16_t D[Block];
+  for (size_t j = 0; j < Block; ++j) D[j] = static_cast<int16_t>(d[j % Bpp]);
   for (; i + Block <= Bytes; i += Block)
     for (size_t j = 0; j < Block; ++j) {
       const int32_t v = p[i + j] + D[j];
       p[i + j] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
     }
-  for (size_t j = 0; i < Bytes; ++i, ++j) p[i] = ClampByte(p[i] + D[j]);
+#endif
+  for (size_t j = 0; i < Bytes; ++i, ++j) p[i] = ClampByte(p[i] + d[j % Bpp]);
+}
+
+// The per-pixel gray scale: the three colour channels set to the gray of the colour.
+struct TGrayScaleOp {
+  TGrayScaleMethod Method;
+  template <class TPixel>
+  void operator()(TPixel& p) const {
+    const uint8_t g = GrayOf(Red(p), Green(p), Blue(p), Method);
+    SetBGR(p, g, g, g);
+  }
+};
+
+// The per-pixel two-level threshold: white where the channel mean reaches Value, else black.
+struct TDichotomyOp {
+  uint8_t Value;
+  // (R + G + B) div 3 >= Value exactly when R + G + B >= 3 * Value.
+  bool IsWhite(uint8_t R, uint8_t G, uint8_t B) const { return uint32_t(R) + G + B >= 3u * Value; }
+  template <class TPixel>
+  void operator()(TPixel& p) const {
+    const uint8_t v = IsWhite(Red(p), Green(p), Blue(p)) ? 255 : 0;
+    SetBGR(p, v, v, v);
+  }
+  void Entry(TBGR32& q) const { q = IsWhite(q.rgbRed, q.rgbGreen, q.rgbBlue) ? TableWhite : TableBlack; }
+};
+
+// The pixels First .. End - 1 of a row that the vector path did; the per-pixel path does the rest.
+struct TDone {
+  int32_t First = 0, End = 0;
+};
+
+#if defined(__SSE2__)
+// The vector path of the gray scale and the threshold: a row byte widened to a 16-bit lane.
+namespace simd {
+
+// How three channels make one value (their sum, or their largest) and what that value becomes
+// (a byte value in each lane).
+struct TSum {
+  __m128i operator()(__m128i a, __m128i b) const { return _mm_add_epi16(a, b); }
+};
+struct TMax {
+  __m128i operator()(__m128i a, __m128i b) const { return _mm_max_epi16(a, b); }
+};
+struct TKeep {
+  __m128i operator()(__m128i v) const { return v; }
+};
+// Sum div 3 as (Sum * 43691) >> 17: the high half of the 16-bit product, halved.
+struct TThird {
+  __m128i operator()(__m128i v) const {
+    return _mm_srli_epi16(_mm_mulhi_epu16(v, _mm_set1_epi16(static_cast<int16_t>(43691 - 65536))), 1);
+  }
+};
+// 255 where Sum >= 3 * Value, else 0; sums and 3 * Value - 1 fit a signed 16-bit lane.
+struct TAtLeast {
+  __m128i Limit;
+  explicit TAtLeast(uint8_t Value) : Limit(_mm_set1_epi16(static_cast<int16_t>(3 * Value - 1))) {}
+  __m128i operator()(__m128i v) const { return _mm_and_si128(_mm_cmpgt_epi16(v, Limit), _mm_set1_epi16(255)); }
+};
+
+// Sets the three colour bytes of pixels of a row (Bpp 3 or 4) to Map of Combine of its three
+// colour bytes, 48 or 16 bytes at a time, leaving a fourth byte; returns the pixels it did.
+template <int Bpp, class CombineFn, class MapFn>
+TDone SpreadRow(uint8_t* p, int32_t Count, CombineFn Combine, MapFn Map) {
+  const __m128i Zero = _mm_setzero_si128();
+  if constexpr (Bpp == 3) {
+    // Each byte takes the value of its own pixel, formed from that pixel's three bytes wherever
+    // the byte falls in it: vectors one and two bytes either side bring them into its lane, masks
+    // pick them by the byte's place in its pixel. A block of sixteen pixels is loaded whole before
+    // it is stored, and reads nothing outside itself: at its two ends the shifted vectors are the
+    // end vector shifted, its lanes that would come from outside never picked. (Loads across the
+    // previous block's stores would also stall the store forwarding.)
+    __m128i Place0[3], Place1[3], Place01[3];
+    for (int k = 0; k < 3; ++k) {
+      alignas(16) uint8_t m0[16], m1[16];
+      for (int i = 0; i < 16; ++i) {
+        m0[i] = (16 * k + i) % 3 == 0 ? 255 : 0;
+        m1[i] = (16 * k + i) % 3 == 1 ? 255 : 0;
+      }
+      Place0[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(m0));
+      Place1[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(m1));
+      Place01[k] = _mm_or_si128(Place0[k], Place1[k]);
+    }
+    // By place 0, 1, 2 the other two bytes of a lane's pixel are in (L1, L2), (Lm1, L1), (Lm2, Lm1).
+    const auto Vector = [&](int k, __m128i Lm2, __m128i Lm1, __m128i L0, __m128i L1, __m128i L2) {
+      const __m128i b = _mm_or_si128(_mm_and_si128(Place0[k], L1), _mm_andnot_si128(Place0[k], Lm1));
+      const __m128i c = _mm_or_si128(_mm_or_si128(_mm_and_si128(Place0[k], L2), _mm_and_si128(Place1[k], L1)),
+                                     _mm_andnot_si128(Place01[k], Lm2));
+      const __m128i Lo = Map(Combine(Combine(_mm_unpacklo_epi8(L0, Zero), _mm_unpacklo_epi8(b, Zero)),
+                                     _mm_unpacklo_epi8(c, Zero)));
+      const __m128i Hi = Map(Combine(Combine(_mm_unpackhi_epi8(L0, Zero), _mm_unpackhi_epi8(b, Zero)),
+                                     _mm_unpackhi_epi8(c, Zero)));
+      return _mm_packus_epi16(Lo, Hi);
+    };
+    const int32_t Blocks = Count / 16;
+    uint8_t* q = p;
+    for (int32_t n = 0; n < Blocks; ++n, q += 48) {
+      const auto Load = [q](int o) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + o)); };
+      const __m128i x0 = Load(0), x1 = Load(16), x2 = Load(32);
+      const __m128i r0 = Vector(0, _mm_slli_si128(x0, 2), _mm_slli_si128(x0, 1), x0, Load(1), Load(2));
+      const __m128i r1 = Vector(1, Load(14), Load(15), x1, Load(17), Load(18));
+      const __m128i r2 = Vector(2, Load(30), Load(31), x2, _mm_srli_si128(x2, 1), _mm_srli_si128(x2, 2));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(q), r0);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 16), r1);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 32), r2);
+    }
+    return TDone{0, 16 * Blocks};
+  } else {
+    static_assert(Bpp == 4);
+    // Four pixels, two to a vector of eight bytes: the value forms in lanes 0 and 4, spreads to
+    // 1, 2 and 5, 6; lanes 3 and 7 keep the fourth bytes.
+    const __m128i Start = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    const __m128i Fourth = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const int32_t Pixels = Count / 4 * 4;
+    const auto Half = [&](__m128i w) {
+      const __m128i v = _mm_and_si128(Map(Combine(Combine(w, _mm_srli_si128(w, 2)), _mm_srli_si128(w, 4))), Start);
+      return _mm_or_si128(_mm_or_si128(v, _mm_and_si128(w, Fourth)),
+                          _mm_or_si128(_mm_slli_si128(v, 2), _mm_slli_si128(v, 4)));
+    };
+    for (int32_t n = 0; n < Pixels; n += 4, p += 16) {
+      __m128i* q = reinterpret_cast<__m128i*>(p);
+      const __m128i x = _mm_loadu_si128(q);
+      _mm_storeu_si128(q, _mm_packus_epi16(Half(_mm_unpacklo_epi8(x, Zero)), Half(_mm_unpackhi_epi8(x, Zero))));
+    }
+    return TDone{0, Pixels};
+  }
+}
+
+}  // namespace simd
+#endif
+
+// The bytes of a row pixel.
+template <class TPixel>
+constexpr int BytesOf() {
+  return sizeof(TPixel) == 3 ? 3 : 4;
+}
+
+// The gray scale of a row: the same pixels as TGrayScaleOp gives, vectorised with SSE2.
+template <class TPixel>
+void GrayScaleRow(TPixel* p, int32_t Count, TGrayScaleMethod aMethod) {
+  TDone Done;
+#if defined(__SSE2__)
+  auto* Bytes = reinterpret_cast<uint8_t*>(p);
+  Done = aMethod == gsHSV ? simd::SpreadRow<BytesOf<TPixel>()>(Bytes, Count, simd::TMax{}, simd::TKeep{})
+                          : simd::SpreadRow<BytesOf<TPixel>()>(Bytes, Count, simd::TSum{}, simd::TThird{});
+#endif
+  const TGrayScaleOp Op{aMethod};
+  for (int32_t x = 0; x < Done.First; ++x) Op(p[x]);
+  for (int32_t x = Done.End; x < Count; ++x) Op(p[x]);
+}
+
+// The two-level threshold of a row: the same pixels as TDichotomyOp gives, vectorised with SSE2.
+template <class TPixel>
+void DichotomyRow(TPixel* p, int32_t Count, uint8_t aValue) {
+  TDone Done;
+#if defined(__SSE2__)
+  Done = simd::SpreadRow<BytesOf<TPixel>()>(reinterpret_cast<uint8_t*>(p), Count, simd::TSum{},
+                                             simd::TAtLeast(aValue));
+#endif
+  const TDichotomyOp Op{aValue};
+  for (int32_t x = 0; x < Done.First; ++x) Op(p[x]);
+  for (int32_t x = Done.End; x < Count; ++x) Op(p[x]);
 }
 
 // Three channel tables; an operation that maps each channel on its own is one of these.
@@ -133,16 +332,6 @@ struct TChannelTables {
 template <class OpFn>
 void ForEachEntry(TColorTable& aColorTable, OpFn&& Op) {
   for (TBGR32& q : aColorTable) Op(q);
-}
-
-// Colour-table black and white: all four bytes 0, all four bytes 255.
-inline constexpr TBGR32 TableBlack{0, 0, 0, 0};
-inline constexpr TBGR32 TableWhite{255, 255, 255, 255};
-
-// Sets a pixel's three colour channels, leaving a 32-bit pixel's fourth byte.
-template <class TPixel>
-void SetBGR(TPixel& p, uint8_t B, uint8_t G, uint8_t R) {
-  Blue(p) = B, Green(p) = G, Red(p) = R;
 }
 
 // The level table of a channel from the X of the polyline fitted to its histogram: walking the

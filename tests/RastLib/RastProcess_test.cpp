@@ -786,3 +786,106 @@ TEST_F(RastProcessTest, AddOverRowsLongerThanTheByteBlocks) {
         }
   }
 }
+
+namespace {
+
+// Rows long enough for the vector paths of the gray scale, the threshold and the add (blocks of
+// 16 pixels of 24 bits, 4 of 32 bits, 48 bytes) and their tails. Row 0 runs the channel sum
+// through every value 0..765 and back; row 1 is scattered bytes; row 2 is an organ pipe of grays;
+// row 3 is all 255; row 4 is all 0 but for the fourth byte. Fourth bytes vary.
+constexpr int32_t WideW = 803, WideH = 5;
+
+TBitmap WideImage(TPixelFormat Format) {
+  const int Bpp = Format == pf24bit ? 3 : 4;
+  TBitmap Bmp(WideW, WideH, Format);
+  for (int32_t y = 0; y < WideH; ++y)
+    for (int32_t x = 0; x < WideW; ++x) {
+      uint8_t* p = Bmp.ScanLine(y) + x * Bpp;
+      const int Sum = x <= 765 ? x : 765 - (x - 765);
+      const auto Part = [Sum](int k) { return uint8_t(std::clamp(Sum - 255 * k, 0, 255)); };
+      const uint8_t Pipe = uint8_t(x < WideW / 2 ? x : WideW - 1 - x);
+      const uint32_t h = uint32_t(x) * 2654435761u;
+      const TBGR24 c = y == 0   ? TBGR24{Part((x / 3) % 3), Part((x / 3 + 1) % 3), Part((x / 3 + 2) % 3)}
+                       : y == 1 ? TBGR24{uint8_t(h >> 24), uint8_t(h >> 16), uint8_t(h >> 8)}
+                       : y == 2 ? Gray(Pipe)
+                       : y == 3 ? Gray(255)
+                                : Gray(0);
+      p[0] = c.B, p[1] = c.G, p[2] = c.R;
+      if (Bpp == 4) p[3] = uint8_t(x * 7 + y);
+    }
+  return Bmp;
+}
+
+// The per-pixel path over a rectangle of a wide image, as the reference of the row paths.
+template <class TPixel, class OpFn>
+void PerPixelOver(TBitmap& Bmp, const TRect& Rect, OpFn Op) {
+  for (int32_t y = Rect.Top; y <= Rect.Bottom; ++y) {
+    auto* Row = reinterpret_cast<TPixel*>(Bmp.ScanLine(y));
+    for (int32_t x = Rect.Left; x <= Rect.Right; ++x) Op(Row[x]);
+  }
+}
+
+struct TRowCase {
+  std::string Name;
+  std::function<LongBool(TBitmap*, const TRect*)> Run;
+  std::function<void(TBGR24&)> Ref24;
+  std::function<void(TBGR32&)> Ref32;
+};
+
+template <class OpT>
+TRowCase RowCase(std::string Name, std::function<LongBool(TBitmap*, const TRect*)> Run, OpT Op) {
+  return {Name, std::move(Run), [Op](TBGR24& p) { Op(p); }, [Op](TBGR32& p) { Op(p); }};
+}
+
+// Saturating add of the same amount to the three colour channels, the fourth byte kept.
+struct TAddRef {
+  int32_t d;
+  template <class TPixel>
+  void operator()(TPixel& p) const {
+    using namespace detail;
+    SetBGR(p, ClampByte(Blue(p) + d), ClampByte(Green(p) + d), ClampByte(Red(p) + d));
+  }
+};
+
+}  // namespace
+
+TEST_F(RastProcessTest, WideRowsGiveExactlyThePerPixelResults) {
+  std::vector<TRowCase> Cases = {
+      RowCase("GrayScale gsRGB", [](TBitmap* b, const TRect* r) { return RastProcessor->GrayScale_TBitmap(b, gsRGB, r); },
+              detail::TGrayScaleOp{gsRGB}),
+      RowCase("GrayScale gsHSV", [](TBitmap* b, const TRect* r) { return RastProcessor->GrayScale_TBitmap(b, gsHSV, r); },
+              detail::TGrayScaleOp{gsHSV}),
+      RowCase("Brightness 40", [](TBitmap* b, const TRect* r) { return RastProcessor->Brightness_TBitmap(b, 40, r); },
+              TAddRef{40}),
+      RowCase("Brightness -255", [](TBitmap* b, const TRect* r) { return RastProcessor->Brightness_TBitmap(b, -255, r); },
+              TAddRef{-255}),
+  };
+  for (int v = 0; v < 256; ++v) {
+    Cases.push_back(RowCase(
+        "Dichotomy " + std::to_string(v),
+        [v](TBitmap* b, const TRect* r) { return RastProcessor->Dichotomy_TBitmap(b, uint8_t(v), true, r); },
+        detail::TDichotomyOp{uint8_t(v)}));
+  }
+  // The whole image, and a rectangle that starts and ends off the block edges.
+  const TRect Whole{0, 0, WideW - 1, WideH - 1}, Inner{5, 1, WideW - 3, WideH - 1};
+  for (TPixelFormat Format : {pf24bit, pf32bit}) {
+    const TBitmap Source = WideImage(Format);
+    const int Bpp = Format == pf24bit ? 3 : 4;
+    for (const TRowCase& Case : Cases)
+      for (const TRect* Rect : {&Whole, &Inner}) {
+        SCOPED_TRACE(Case.Name + " on " + std::to_string(8 * Bpp) + " bits" +
+                     (Rect == &Inner ? " in a rectangle" : ""));
+        TBitmap Got(Source), Want(Source);
+        ASSERT_TRUE(Case.Run(&Got, Rect == &Whole ? nullptr : Rect));
+        if (Format == pf24bit) PerPixelOver<TBGR24>(Want, *Rect, Case.Ref24);
+        else PerPixelOver<TBGR32>(Want, *Rect, Case.Ref32);
+        for (int32_t y = 0; y < WideH; ++y) {
+          const uint8_t *g = Got.ScanLine(y), *w = Want.ScanLine(y);
+          const auto Diff = std::mismatch(g, g + WideW * Bpp, w);
+          ASSERT_EQ(Diff.first, g + WideW * Bpp) << "row " << y << ", pixel " << (Diff.first - g) / Bpp << ", byte "
+                                                 << (Diff.first - g) % Bpp << ": " << int(*Diff.first) << ", want "
+                                                 << int(*Diff.second);
+        }
+      }
+  }
+}
