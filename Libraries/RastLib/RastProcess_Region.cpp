@@ -36,7 +36,6 @@ constexpr int32_t SegmentMinTolerance = 10;
 
 inline TBGR24 ColorOf(const TBGR24& p) { return p; }
 inline TBGR24 ColorOf(const TBGR32& p) { return {p.rgbBlue, p.rgbGreen, p.rgbRed}; }
-inline TBGR24 ColorOf(uint8_t) { return {0, 0, 0}; }
 inline void SetColor(TBGR24& p, const TBGR24& c) { p = c; }
 inline void SetColor(TBGR32& p, const TBGR24& c) { p.rgbBlue = c.B, p.rgbGreen = c.G, p.rgbRed = c.R; }
 

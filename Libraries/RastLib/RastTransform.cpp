@@ -108,9 +108,6 @@ namespace {
 
 bool HasPixels(const TBitmap* B) { return B && !B->Empty(); }
 
-// Widest image the row-based operations take.
-constexpr int32_t MaxTransformWidth = 4999999;
-
 // Round(x * SrcN / DstN) with halves to even, exactly, held inside 0..SrcN-1.
 int32_t NearestSource(int64_t x, int64_t SrcN, int64_t DstN) {
   const int64_t q = x * SrcN;
