@@ -1,7 +1,7 @@
 // The raster transformer beside OpenCV (bench/ only), on the same 4096 x 4096 24-bit image
 // (blue-green-red; the bitmap's rows and an OpenCV matrix holding the same rows top-down),
 // single-threaded on both sides (cv::setNumThreads(1)). Each iteration times both sides, each
-// writing into an output image made before the loop; "ratio" is ours / OpenCV.
+// writing into an output image made and written before the loop; "ratio" is ours / OpenCV.
 //   - nearest resize to 2731 x 2731 and to 6144 x 6144: BmpResizeEX into a bitmap of that size
 //     against cv::resize(INTER_NEAREST).
 //     The two round differently (ours Round(x * src / dst), OpenCV floor(x * src / dst)), so each
@@ -56,6 +56,15 @@ struct TImages {
   }
 };
 
+// A bitmap of that size whose pixels are all written once, like the OpenCV outputs made with a
+// value: a new bitmap's pages are only mapped at their first write, which would otherwise fall
+// in our first timed iteration.
+TBitmap Written(int32_t W, int32_t H) {
+  TBitmap B(W, H, pf24bit);
+  for (int32_t y = 0; y < H; ++y) std::memset(B.ScanLine(y), 0, size_t(W) * 3);
+  return B;
+}
+
 bool SamePixel(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 3) == 0; }
 
 // Bitmap row y beside matrix row y, every pixel.
@@ -77,7 +86,7 @@ void Resize(benchmark::State& State, int32_t To) {
   StartLibrary();
   cv::setNumThreads(1);
   TImages Img;
-  TBitmap Ours(To, To, pf24bit);
+  TBitmap Ours = Written(To, To);
   cv::Mat Peer(To, To, CV_8UC3, cv::Scalar(0, 0, 0));
   double TOurs = 0, TPeer = 0;
   for (auto _ : State) {
@@ -122,7 +131,7 @@ void BM_RotateQuarter_4096_VsRotate(benchmark::State& State) {
   StartLibrary();
   cv::setNumThreads(1);
   TImages Img;
-  TBitmap Ours(Side, Side, pf24bit);
+  TBitmap Ours = Written(Side, Side);
   cv::Mat Peer(Side, Side, CV_8UC3, cv::Scalar(0, 0, 0));
   double TOurs = 0, TPeer = 0;
   for (auto _ : State) {
@@ -181,7 +190,7 @@ void BM_RotateArbitrary_4096_VsWarpAffine(benchmark::State& State) {
   const double h = Side / 2.0;
   const cv::Matx23d M(double(c), double(-s), double(h - 0.5 + (0.5 - h) * c - (0.5 - h) * s),  //
                       double(s), double(c), double(h - 0.5 + (0.5 - h) * s + (0.5 - h) * c));
-  TBitmap Ours(Side, Side, pf24bit);
+  TBitmap Ours = Written(Side, Side);
   cv::Mat Peer(Side, Side, CV_8UC3, cv::Scalar(0, 0, 0));
   double TOurs = 0, TPeer = 0;
   for (auto _ : State) {

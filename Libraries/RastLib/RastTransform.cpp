@@ -7,6 +7,7 @@
 #include "Runtime/SysMath.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -120,8 +121,12 @@ int32_t NearestSource(int64_t x, int64_t SrcN, int64_t DstN) {
 template <int N>
 void StretchBytes(const TBitmap& S, TBitmap& D) {
   const int32_t SW = S.Width(), SH = S.Height(), DW = D.Width(), DH = D.Height();
-  std::vector<int64_t> Col(static_cast<size_t>(DW));
-  for (int32_t x = 0; x < DW; ++x) Col[size_t(x)] = int64_t(NearestSource(x, SW, DW)) * N;
+  // Byte offsets of each target column's source pixel, found once for all rows; they rise with x.
+  std::vector<int32_t> Col(static_cast<size_t>(DW));
+  for (int32_t x = 0; x < DW; ++x) Col[size_t(x)] = NearestSource(x, SW, DW) * N;
+  // Pixels copied whole-word: all but the last target pixel, up to the first that reads the
+  // source row's last pixel (no byte after it in the image's last row in memory).
+  const int32_t Over = int32_t(std::lower_bound(Col.begin(), Col.end() - 1, (SW - 1) * N) - Col.begin());
   const size_t RowBytes = size_t(DW) * N;
   int32_t PrevSy = -1;
   const uint8_t* Prev = nullptr;
@@ -131,8 +136,7 @@ void StretchBytes(const TBitmap& S, TBitmap& D) {
     if (sy == PrevSy) {  // an enlarged row repeats the one above
       std::memcpy(d, Prev, RowBytes);
     } else {
-      const uint8_t* s = S.ScanLine(sy);
-      for (int32_t x = 0; x < DW; ++x) CopyPixel<N>(d + size_t(x) * N, s + Col[size_t(x)]);
+      GatherRow<N>(d, S.ScanLine(sy), Col.data(), DW, Over);
     }
     PrevSy = sy;
     Prev = d;
@@ -286,36 +290,39 @@ bool TRastTransformer::BmpCrop(TBitmap* abmp, int32_t left, int32_t top, int32_t
 
 namespace {
 
+// Flips an image of whole-byte pixels in place. Both flips at once swap each pair of rows
+// mirrored, in one pass over the image.
 template <int N>
-void MirrorRow(uint8_t* Row, int32_t Width) {
-  uint8_t Tmp[N];
-  for (int32_t a = 0, b = Width - 1; a < b; ++a, --b) {
-    uint8_t* pa = Row + size_t(a) * N;
-    uint8_t* pb = Row + size_t(b) * N;
-    std::memcpy(Tmp, pa, N);
-    std::memcpy(pa, pb, N);
-    std::memcpy(pb, Tmp, N);
-  }
-}
-
-// Flips an image of whole-byte pixels in place.
-void FlipBytes(TBitmap& B, bool X, bool Y) {
-  const int32_t N = BytesPerPixelOf(B.PixelFormat());
-  const size_t RowBytes = size_t(B.Width()) * size_t(N);
+void FlipPixels(TBitmap& B, bool X, bool Y) {
+  const int32_t W = B.Width(), H = B.Height();
+  const size_t RowBytes = size_t(W) * N;
+  std::vector<uint8_t> Tmp(RowBytes);
   if (Y) {
-    std::vector<uint8_t> Tmp(RowBytes);
-    for (int32_t a = 0, b = B.Height() - 1; a < b; ++a, --b) {
+    for (int32_t a = 0, b = H - 1; a < b; ++a, --b) {
       uint8_t* pa = B.ScanLine(a);
       uint8_t* pb = B.ScanLine(b);
-      std::memcpy(Tmp.data(), pa, RowBytes);
-      std::memcpy(pa, pb, RowBytes);
+      if (X) {
+        ReverseRow<N>(Tmp.data(), pa, W);
+        ReverseRow<N>(pa, pb, W);
+      } else {
+        std::memcpy(Tmp.data(), pa, RowBytes);
+        std::memcpy(pa, pb, RowBytes);
+      }
       std::memcpy(pb, Tmp.data(), RowBytes);
     }
   }
-  if (X)
-    WithPixelSize(N, [&]<int K>() {
-      for (int32_t y = 0; y < B.Height(); ++y) MirrorRow<K>(B.ScanLine(y), B.Width());
-    });
+  if (!X) return;
+  // Mirrored alone: every row, or with the vertical flip only the middle row of an odd height.
+  const int32_t From = Y ? H / 2 : 0, To = Y ? (H % 2 ? H / 2 + 1 : H / 2) : H;
+  for (int32_t y = From; y < To; ++y) {
+    uint8_t* p = B.ScanLine(y);
+    ReverseRow<N>(Tmp.data(), p, W);
+    std::memcpy(p, Tmp.data(), RowBytes);
+  }
+}
+
+void FlipBytes(TBitmap& B, bool X, bool Y) {
+  WithPixelSize(BytesPerPixelOf(B.PixelFormat()), [&]<int N>() { FlipPixels<N>(B, X, Y); });
 }
 
 }  // namespace

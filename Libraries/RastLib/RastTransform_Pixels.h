@@ -47,6 +47,42 @@ inline void CopyPixel(uint8_t* d, const uint8_t* s) {
   std::memcpy(d, s, N);
 }
 
+// One pixel of N bytes, for a caller that writes the next target pixel afterwards and whose
+// source has a byte after s: a 3-byte pixel goes as one 4-byte load and store (its fourth byte
+// lands on the next target pixel, which is written over later).
+template <int N>
+inline void CopyPixelOver(uint8_t* d, const uint8_t* s) {
+  std::memcpy(d, s, N == 3 ? 4 : N);
+}
+
+// d[x] = s[Col[x]] (byte offsets) for x in 0..Count-1. Only the first Over pixels may be copied
+// by CopyPixelOver: the caller keeps Over below Count and below the first x whose source pixel
+// has no byte after it.
+template <int N>
+inline void GatherRow(uint8_t* d, const uint8_t* s, const int32_t* Col, int32_t Count, int32_t Over) {
+  int32_t x = 0;
+  if constexpr (N == 3)
+    for (; x < Over; ++x) CopyPixelOver<N>(d + size_t(x) * N, s + Col[x]);
+  for (; x < Count; ++x) CopyPixel<N>(d + size_t(x) * N, s + Col[x]);
+}
+
+// d[x] = s[Width - 1 - x] for a row of Width pixels; d and s do not overlap.
+template <int N>
+inline void ReverseRow(uint8_t* d, const uint8_t* s, int32_t Width) {
+  if (Width <= 0) return;
+  const uint8_t* Last = s + size_t(Width - 1) * N;
+  if constexpr (N == 3) {
+    // The first pixel read is the row's last, with no byte after it; the last one written must
+    // not spill past the row.
+    CopyPixel<N>(d, Last);
+    int32_t x = 1;
+    for (; x < Width - 1; ++x) CopyPixelOver<N>(d + size_t(x) * N, Last - size_t(x) * N);
+    if (x < Width) CopyPixel<N>(d + size_t(x) * N, s);
+  } else {
+    for (int32_t x = 0; x < Width; ++x) CopyPixel<N>(d + size_t(x) * N, Last - size_t(x) * N);
+  }
+}
+
 // Runs F.template operator()<N>() with the pixel size of the format as a constant: 1, 2, 3 or 4
 // bytes. False for other sizes.
 template <class F>

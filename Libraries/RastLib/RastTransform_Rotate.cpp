@@ -76,6 +76,101 @@ void Narrow(int64_t A, int64_t B, int64_t Lim, int64_t& lo, int64_t& hi) {
 
 int64_t Fixed(long double v) { return std::llround(std::ldexp(v, 32)); }
 
+constexpr int64_t WholePixel = int64_t(1) << 32;
+
+struct TRowSpan {
+  int64_t X0, Y0, Lo, Hi;
+};
+
+// Target pixels a..b of a row from the source points X0 + x * StepX, Y0 + x * StepY (32.32).
+// Over: copied by CopyPixelOver, so pixel b + 1 must be written afterwards and no source pixel
+// read may be the last of its row.
+template <int N, bool Over>
+inline void Walk(uint8_t* Row, const uint8_t* const* Src, const TRowSpan& R, int64_t StepX, int64_t StepY,
+                 int64_t a, int64_t b) {
+  uint8_t* d = Row + a * N;
+  int64_t px = R.X0 + a * StepX, py = R.Y0 + a * StepY;
+  for (int64_t x = a; x <= b; ++x, d += N, px += StepX, py += StepY) {
+    const uint8_t* s = Src[size_t(py >> 32)] + (px >> 32) * N;
+    if constexpr (Over) CopyPixelOver<N>(d, s);
+    else CopyPixel<N>(d, s);
+  }
+}
+
+// Target pixels Lo..Hi of a row. A 3-byte pixel goes as a 4-byte word except the last one and
+// those that read the source's last column.
+template <int N>
+void WalkSpan(uint8_t* Row, const uint8_t* const* Src, int32_t SW, const TRowSpan& R, int64_t StepX,
+              int64_t StepY, int64_t Lo, int64_t Hi) {
+  if constexpr (N != 3) {
+    Walk<N, false>(Row, Src, R, StepX, StepY, Lo, Hi);
+  } else {
+    int64_t ULo = Lo, UHi = Hi;  // the pixels that read column SW - 1
+    Narrow(R.X0 - int64_t(SW - 1) * WholePixel, StepX, WholePixel - 1, ULo, UHi);
+    if (ULo > UHi) ULo = UHi = Hi;  // only the last pixel goes by bytes
+    Walk<N, true>(Row, Src, R, StepX, StepY, Lo, ULo - 1);
+    Walk<N, false>(Row, Src, R, StepX, StepY, ULo, UHi);
+    Walk<N, true>(Row, Src, R, StepX, StepY, UHi + 1, Hi - 1);
+    if (UHi < Hi) Walk<N, false>(Row, Src, R, StepX, StepY, Hi, Hi);
+  }
+}
+
+// Back (when given) into target pixels a..b of a row.
+template <int N>
+void FillRun(uint8_t* Row, const uint8_t* Back, int64_t a, int64_t b) {
+  for (int64_t x = a; x <= b; ++x) CopyPixel<N>(Row + x * N, Back);
+}
+
+// A band of target rows First.. of a quarter turn. Each target row reads one source column and
+// each target column one source row, so the band's source pixels are a block: it is copied
+// TileSide source rows at a time into Buf, whose rows lie apart by TileSide pixels rather than
+// by the image's stride (a multiple of the cache's set span at common widths), and the target
+// rows are written from there. False, nothing written, when the band's spans are not of that
+// shape (the caller then walks them).
+template <int N>
+bool QuarterBand(const std::vector<const uint8_t*>& Src, TBitmap& D, int32_t First, const TRowSpan* Span,
+                 int32_t Rows, int64_t CxStep, int64_t RyStep, const uint8_t* Back, std::vector<uint8_t>& Buf) {
+  // The rows whose span is not empty: one run k0..k1 with one span, and columns one apart.
+  int32_t k0 = -1, k1 = -1;
+  for (int32_t k = 0; k < Rows; ++k) {
+    const TRowSpan& R = Span[k];
+    if (R.Y0 != Span[0].Y0) return false;
+    if (R.Lo > R.Hi) continue;
+    if (k0 < 0) k0 = k;
+    else if (k != k1 + 1 || R.Lo != Span[k0].Lo || R.Hi != Span[k0].Hi ||
+             (R.X0 >> 32) != (Span[k0].X0 >> 32) + CxStep * (k - k0))
+      return false;
+    k1 = k;
+  }
+  const int32_t DW = D.Width();
+  if (Back)
+    for (int32_t k = 0; k < Rows; ++k) {
+      uint8_t* Row = D.ScanLine(First + k);
+      if (k < k0 || k > k1 || k0 < 0) FillRun<N>(Row, Back, 0, DW - 1);
+      else FillRun<N>(Row, Back, 0, Span[k].Lo - 1), FillRun<N>(Row, Back, Span[k].Hi + 1, DW - 1);
+    }
+  if (k0 < 0) return true;
+  const int64_t Lo = Span[k0].Lo, Hi = Span[k0].Hi, Cx0 = Span[k0].X0 >> 32, Ry0 = Span[0].Y0 >> 32;
+  const int32_t Cols = k1 - k0 + 1;  // source columns of the block
+  const int64_t CMin = std::min(Cx0, Cx0 + CxStep * (Cols - 1));
+  const size_t Pitch = size_t(TileSide) * N;
+  for (int64_t xb = Lo; xb <= Hi; xb += TileSide) {
+    const int64_t n = std::min<int64_t>(TileSide, Hi - xb + 1);
+    // Target column xb + i reads source row Ry0 + RyStep * (xb + i): (Y0 + x * StepY) >> 32 with
+    // StepY a whole pixel.
+    for (int64_t i = 0; i < n; ++i)
+      std::memcpy(Buf.data() + size_t(i) * Pitch, Src[size_t(Ry0 + RyStep * (xb + i))] + CMin * N, size_t(Cols) * N);
+    for (int32_t k = k0; k <= k1; ++k) {
+      uint8_t* d = D.ScanLine(First + k) + xb * N;
+      const uint8_t* b = Buf.data() + size_t(Cx0 + CxStep * (k - k0) - CMin) * N;
+      // The buffer has bytes after every pixel; the row's last pixel of the tile goes by bytes.
+      for (int64_t i = 0; i + 1 < n; ++i) CopyPixelOver<N>(d + i * N, b + size_t(i) * Pitch);
+      CopyPixel<N>(d + (n - 1) * N, b + size_t(n - 1) * Pitch);
+    }
+  }
+  return true;
+}
+
 // The pixels of D whose centres turn back into S take S's pixel; the others keep their value, or
 // become the pixel Back when it is given (which spares a fill of the whole target first). Both
 // of one whole-byte format.
@@ -85,10 +180,11 @@ void TurnPixels(const TBitmap& S, TBitmap& D, const TTurn& T, const uint8_t* Bac
   const std::vector<const uint8_t*> Src = RowsOf(S);
   const int64_t StepX = Fixed(T.Cos), StepY = Fixed(T.Sin);
   const int64_t LimX = (int64_t(SW) << 32) - 1, LimY = (int64_t(SH) << 32) - 1;
-  struct TRowSpan {
-    int64_t X0, Y0, Lo, Hi;
-  };
   std::vector<TRowSpan> Span(static_cast<size_t>(TileSide));
+  // A quarter turn: each target row is one source column, read down or up.
+  const bool Quarter = T.Cos == 0 && (T.Sin == 1 || T.Sin == -1);
+  std::vector<uint8_t> Buf;
+  if (Quarter) Buf.resize(size_t(TileSide) * TileSide * N + 4);
   for (int32_t Band = 0; Band < DH; Band += TileSide) {
     const int32_t Rows = std::min(TileSide, DH - Band);
     for (int32_t k = 0; k < Rows; ++k) {
@@ -102,23 +198,21 @@ void TurnPixels(const TBitmap& S, TBitmap& D, const TTurn& T, const uint8_t* Bac
       Narrow(R.X0, StepX, LimX, R.Lo, R.Hi);
       Narrow(R.Y0, StepY, LimY, R.Lo, R.Hi);
     }
+    if (Quarter && QuarterBand<N>(Src, D, Band, Span.data(), Rows, T.Sin > 0 ? -1 : 1, StepY > 0 ? 1 : -1, Back, Buf))
+      continue;
     for (int32_t Col = 0; Col < DW; Col += TileSide) {
       const int64_t ColEnd = std::min<int64_t>(int64_t(Col) + TileSide, DW) - 1;
       for (int32_t k = 0; k < Rows; ++k) {
         const TRowSpan& R = Span[size_t(k)];
         const int64_t Lo = std::max<int64_t>(R.Lo, Col), Hi = std::min(R.Hi, ColEnd);
+        uint8_t* Row = D.ScanLine(Band + k);
         if (Back) {
-          uint8_t* Row = D.ScanLine(Band + k);
           // Before and after the span inside this tile (all of it when the span misses it).
           const int64_t End1 = Lo > Hi ? ColEnd : Lo - 1, Start2 = Lo > Hi ? ColEnd + 1 : Hi + 1;
-          for (int64_t x = Col; x <= End1; ++x) CopyPixel<N>(Row + x * N, Back);
-          for (int64_t x = Start2; x <= ColEnd; ++x) CopyPixel<N>(Row + x * N, Back);
+          FillRun<N>(Row, Back, Col, End1);
+          FillRun<N>(Row, Back, Start2, ColEnd);
         }
-        if (Lo > Hi) continue;
-        uint8_t* d = D.ScanLine(Band + k) + Lo * N;
-        int64_t px = R.X0 + Lo * StepX, py = R.Y0 + Lo * StepY;
-        for (int64_t x = Lo; x <= Hi; ++x, d += N, px += StepX, py += StepY)
-          CopyPixel<N>(d, Src[size_t(py >> 32)] + (px >> 32) * N);
+        if (Lo <= Hi) WalkSpan<N>(Row, Src.data(), SW, R, StepX, StepY, Lo, Hi);
       }
     }
   }

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cmath>
 #include <functional>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -88,7 +90,8 @@ const TPixelFormat TurnFormats[] = {pf8bit, pf24bit, pf32bit};
 
 TEST(RastTransformResize, EveryFormatKeepsFormatTableAndPicksNearestByRoundedRatio) {
   struct TCase { int32_t SW, SH, DW, DH; };
-  const TCase Cases[] = {{5, 3, 7, 4}, {8, 8, 3, 5}, {1, 1, 4, 4}, {6, 2, 4, 6}, {3, 7, 3, 7}};
+  // 4 and 8 pixels wide: 24-bit rows without padding, so the last row in memory ends the pixels.
+  const TCase Cases[] = {{5, 3, 7, 4}, {8, 8, 3, 5}, {1, 1, 4, 4}, {6, 2, 4, 6}, {3, 7, 3, 7}, {4, 2, 9, 3}, {97, 3, 146, 5}};
   for (TPixelFormat F : AllFormats)
     for (const TCase& c : Cases) {
       SCOPED_TRACE(::testing::Message() << "format " << int(F) << ", " << c.SW << "x" << c.SH << " -> " << c.DW << "x" << c.DH);
@@ -223,21 +226,25 @@ TEST(RastTransformCrop, KeepsThePartInsideWhateverTheRectangle) {
 // ---- flips ---------------------------------------------------------------------------------------------
 
 TEST(RastTransformFlip, MirrorsEveryFormatAndTwiceGivesTheImageBack) {
+  // Odd heights have a middle row that both flips only mirror; width 4 at 24 bits ends the pixels
+  // without padding.
   for (TPixelFormat F : AllFormats)
-    for (const TFlips Set : {TFlips{flpX}, TFlips{flpY}, TFlips{flpX, flpY}}) {
-      SCOPED_TRACE(::testing::Message() << "format " << int(F) << ", flips " << int(Set.Raw()));
-      const TBitmap Src = Pattern(7, 4, F);
-      TBitmap B(Src);
-      ASSERT_TRUE(RastTransformer->BmpFlip(&B, Set));
-      ASSERT_EQ(B.PixelFormat(), F);
-      EXPECT_TRUE(Mapped(Src, B, [&](int32_t x, int32_t y, int32_t& sx, int32_t& sy) {
-        sx = Set.Contains(flpX) ? 6 - x : x;
-        sy = Set.Contains(flpY) ? 3 - y : y;
-        return true;
-      }));
-      ASSERT_TRUE(RastTransformer->BmpFlip(&B, Set));
-      EXPECT_TRUE(SamePixels(B, Src));
-    }
+    for (const TFlips Set : {TFlips{flpX}, TFlips{flpY}, TFlips{flpX, flpY}})
+      for (const auto& WH : {std::pair{7, 4}, std::pair{4, 5}, std::pair{2, 1}, std::pair{1, 3}}) {
+        const int32_t W = WH.first, H = WH.second;
+        SCOPED_TRACE(::testing::Message() << "format " << int(F) << ", flips " << int(Set.Raw()) << ", " << W << "x" << H);
+        const TBitmap Src = Pattern(W, H, F);
+        TBitmap B(Src);
+        ASSERT_TRUE(RastTransformer->BmpFlip(&B, Set));
+        ASSERT_EQ(B.PixelFormat(), F);
+        EXPECT_TRUE(Mapped(Src, B, [&](int32_t x, int32_t y, int32_t& sx, int32_t& sy) {
+          sx = Set.Contains(flpX) ? W - 1 - x : x;
+          sy = Set.Contains(flpY) ? H - 1 - y : y;
+          return true;
+        }));
+        ASSERT_TRUE(RastTransformer->BmpFlip(&B, Set));
+        EXPECT_TRUE(SamePixels(B, Src));
+      }
 }
 
 TEST(RastTransformFlip, BothAxesEqualAHalfTurn) {
@@ -460,6 +467,88 @@ TEST(RastTransformRotate, AutoExpandLosesNoPartOfAWideSource) {
     sx = y, sy = 9 - x;
     return true;
   }));
+}
+
+// Checks Out against the pixel-centre rule: target centre (x + 1/2, y + 1/2) turned back about
+// the centres (half-pixel units doubled) onto Src; outside Src, Back. Pixels whose turned centre
+// lies within a millionth of a pixel edge may go either way and are skipped; quarter turns have
+// none.
+::testing::AssertionResult TurnedByRule(const TBitmap& Src, const TBitmap& Out, double Deg, long double Sx2,
+                                        long double Sy2, long double Tx2, long double Ty2, uint32_t Back) {
+  const long double r = Deg * std::numbers::pi_v<long double> / 180;
+  long double c = std::cos(r), s = std::sin(r);
+  if (std::fabs(c) < 1e-12L) c = 0;
+  if (std::fabs(s) < 1e-12L) s = 0;
+  for (int32_t y = 0; y < Out.Height(); ++y)
+    for (int32_t x = 0; x < Out.Width(); ++x) {
+      const long double d = 2.0L * x + 1 - Tx2, e = 2.0L * y + 1 - Ty2;
+      const long double px = (Sx2 + d * c - e * s) / 2, py = (Sy2 + d * s + e * c) / 2;
+      if (std::fabs(px - std::nearbyint(px)) < 1e-6L || std::fabs(py - std::nearbyint(py)) < 1e-6L) continue;
+      const long double fx = std::floor(px), fy = std::floor(py);
+      const bool In = fx >= 0 && fy >= 0 && fx < Src.Width() && fy < Src.Height();
+      const uint32_t Want = In ? Px(Src, int32_t(fx), int32_t(fy)) : Back;
+      if (Px(Out, x, y) != Want)
+        return ::testing::AssertionFailure() << Deg << " degrees: pixel (" << x << ", " << y << ") is "
+                                             << Px(Out, x, y) << ", want " << Want;
+    }
+  return ::testing::AssertionSuccess();
+}
+
+// Black as a turn's background holds it in a pattern of format F (8 bits: the table's entry the
+// canvas picks): the far corner of a half turn about the first pixel.
+uint32_t BlackOf(TPixelFormat F) {
+  const TBitmap S = Pattern(3, 3, F);
+  TBitmap O(3, 3, F);
+  const TPoint First{0, 0};
+  if (!RastTransformer->BmpRotate(const_cast<TBitmap*>(&S), &O, 180.0, clBlack, &First)) return ~0u;
+  return Px(O, 2, 2);
+}
+
+TEST(RastTransformRotate, QuarterTurnsWiderThanATileAboutAnyPixel) {
+  // Sides past the 64-pixel tiles, uneven, and centres that leave part of the target outside the
+  // source; 24-bit widths of 132 end their rows without padding.
+  struct TCase { int32_t W, H; double Deg; bool Centred; int32_t Cx, Cy; };
+  const TCase Cases[] = {{150, 70, 90, true, 0, 0},    {70, 150, 270, true, 0, 0},  {132, 132, 90, true, 0, 0},
+                         {132, 129, -90, false, 131, 0}, {129, 131, 450, false, 3, 100}, {3, 200, 90, true, 0, 0},
+                         {200, 3, 270, false, 199, 2}};
+  for (TPixelFormat F : TurnFormats)
+    for (const TCase& c : Cases) {
+      SCOPED_TRACE(::testing::Message() << "format " << int(F) << ", " << c.W << "x" << c.H << ", " << c.Deg);
+      const TBitmap Src = Pattern(c.W, c.H, F);
+      TBitmap Out(c.W, c.H, F);
+      const TPoint C{c.Cx, c.Cy};
+      ASSERT_TRUE(RastTransformer->BmpRotate(const_cast<TBitmap*>(&Src), &Out, c.Deg, clBlack, c.Centred ? nullptr : &C));
+      const long double Sx2 = c.Centred ? c.W : 2.0L * c.Cx + 1, Sy2 = c.Centred ? c.H : 2.0L * c.Cy + 1;
+      EXPECT_TRUE(TurnedByRule(Src, Out, c.Deg, Sx2, Sy2, Sx2, Sy2, BlackOf(F)));
+    }
+  // Expanded: the whole image, turned either way.
+  for (const double Deg : {90.0, 270.0}) {
+    const TBitmap Src = Pattern(150, 67, pf24bit);
+    TBitmap Out;
+    ASSERT_TRUE(RastTransformer->BmpRotateExpand(const_cast<TBitmap*>(&Src), &Out, Deg));
+    ASSERT_EQ(Out.Width(), 67);
+    ASSERT_EQ(Out.Height(), 150);
+    EXPECT_TRUE(TurnedByRule(Src, Out, Deg, 150, 67, 67, 150, 0));
+  }
+}
+
+TEST(RastTransformRotate, AnyAngleTakesThePixelUnderEachTurnedCentre) {
+  // Every 3.7 degrees round the circle and angles just off the quarters, about the middle and
+  // about the last pixel of the first row, which is the last pixel in memory.
+  std::vector<double> Angles = {0.5, 44.99, 89.9, 90.1, 179.99, 269.5};
+  for (double a = -180; a < 180; a += 3.7) Angles.push_back(a);
+  for (TPixelFormat F : TurnFormats)
+    for (const bool Centred : {true, false}) {
+      const TBitmap Src = Pattern(132, 67, F);
+      const TPoint C{131, 0};
+      const long double Sx2 = Centred ? 132 : 263, Sy2 = Centred ? 67 : 1;
+      for (const double Deg : Angles) {
+        SCOPED_TRACE(::testing::Message() << "format " << int(F) << (Centred ? ", middle" : ", corner"));
+        TBitmap Out(132, 67, F);
+        ASSERT_TRUE(RastTransformer->BmpRotate(const_cast<TBitmap*>(&Src), &Out, Deg, clBlack, Centred ? nullptr : &C));
+        EXPECT_TRUE(TurnedByRule(Src, Out, Deg, Sx2, Sy2, Sx2, Sy2, BlackOf(F)));
+      }
+    }
 }
 
 // ---- mask ----------------------------------------------------------------------------------------------
