@@ -154,26 +154,18 @@ LongBool OnCopy(TBitmap* oBmp, TBitmap* nBmp, TPixelFormat Format, RunFn&& Run) 
   return Run(oRows, nRows);
 }
 
-// Both 8-bit: the source and a copy of the target go to 24 bits in the scratch bitmaps, Run24
-// filters the first into the second, which comes back to 8 bits into nBmp. The scratch images
-// are released however the call ends.
+// Both 8-bit: the source and a copy of the target go to 24 bits in bitmaps of the call's own
+// (the shared scratch bitmaps may be the caller's arguments), Run24 filters the first into the
+// second, which comes back to 8 bits into nBmp.
 template <class RunFn>
 LongBool Through24(TBitmap* oBmp, TBitmap* nBmp, RunFn&& Run24) {
   if (!IsBitmapOf(oBmp, pf8bit) || !nBmp || nBmp->PixelFormat() != pf8bit) return false;
-  struct Scratch {
-    ~Scratch() {
-      if (RastTempBitmap) RastTempBitmap->ReleaseImage();
-      if (RastTempBitmap2) RastTempBitmap2->ReleaseImage();
-    }
-  } Release;
-  if (!RastTempBitmap || !RastTempBitmap2) return false;
-  RastTempBitmap->Assign(*oBmp);
-  RastTempBitmap2->Assign(*nBmp);
-  RastTempBitmap->SetPixelFormat(pf24bit);
-  RastTempBitmap2->SetPixelFormat(pf24bit);
-  if (!Run24(RastTempBitmap, RastTempBitmap2)) return false;
-  RastTempBitmap2->SetPixelFormat(pf8bit);
-  nBmp->Assign(*RastTempBitmap2);
+  TBitmap Src(*oBmp), Dst(*nBmp);
+  Src.SetPixelFormat(pf24bit);
+  Dst.SetPixelFormat(pf24bit);
+  if (!Run24(&Src, &Dst)) return false;
+  Dst.SetPixelFormat(pf8bit);
+  nBmp->Assign(Dst);
   return true;
 }
 

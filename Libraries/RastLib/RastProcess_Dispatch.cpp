@@ -31,17 +31,15 @@ LongBool TRastProcessor::ImageProcess0(TBitmap* aBmp, const TImageProcess& aImgP
                                        const TRect* pValidMinMax) {
   if (!aBmp || aBmp->Empty()) return false;
   const TPixelFormat Format = aBmp->PixelFormat();
-  if (!IsProcessFormat(Format) || !RastTempBitmap2) return false;
+  if (!IsProcessFormat(Format)) return false;
   auto V = [&](size_t i) { return ImageProcessVarToInt(aImgPrc.igVars[i]); };
   auto B = [&](size_t i) { return static_cast<uint8_t>(V(i)); };
   auto S = [&](size_t i) { return static_cast<int16_t>(V(i)); };
   const uint8_t Sub = aImgPrc.igSubMode;
   const TRect* R = pValidMinMax;
-  // The untouched copy that filters and window statistics read from.
-  struct TRelease {
-    ~TRelease() { RastTempBitmap2->ReleaseImage(); }
-  } Release;
-  RastTempBitmap2->Assign(*aBmp);
+  // The untouched copy that filters and window statistics read from: the call's own, since the
+  // shared scratch bitmaps may be the caller's argument and the filters use them themselves.
+  TBitmap Untouched(*aBmp);
 
   switch (aImgPrc.igMainMode) {
     case ipNone:
@@ -50,7 +48,7 @@ LongBool TRastProcessor::ImageProcess0(TBitmap* aBmp, const TImageProcess& aImgP
       const auto* Kernel = std::get_if<TRasFilterBox>(&aImgPrc.igVars[0]);
       // A divisor of 0 would divide every sum by zero.
       if (!Kernel || Kernel->empty() || V(1) == 0 || !RastFilter) return false;
-      return RastFilter->FilterBox_TBitmap(RastTempBitmap2, *Kernel, V(1), aBmp, R);
+      return RastFilter->FilterBox_TBitmap(&Untouched, *Kernel, V(1), aBmp, R);
     }
     case ipGray:
       switch (Sub) {
@@ -86,7 +84,7 @@ LongBool TRastProcessor::ImageProcess0(TBitmap* aBmp, const TImageProcess& aImgP
       }
     case ipMeanMedian:
       if (Sub > mmMax) return false;
-      return MeanMedian_TBitmap(RastTempBitmap2, aBmp, static_cast<TMeanMedianMode>(Sub), V(0), R);
+      return MeanMedian_TBitmap(&Untouched, aBmp, static_cast<TMeanMedianMode>(Sub), V(0), R);
     case ipPixel:
       switch (Sub) {
         case pmPixelize: return Pixelize_TBitmap(aBmp, V(0), R);

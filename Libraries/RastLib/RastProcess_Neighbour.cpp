@@ -314,15 +314,13 @@ T FifthOfNine(std::array<T, 9> v) {
 
 LongBool TRastProcessor::Run_TBitmap8Via24(TBitmap* aBmp, const TOnBitmap& On24) {
   if (!aBmp || aBmp->Empty() || aBmp->PixelFormat() != pf8bit) return false;
-  if (!FEnable8To24BitProcess || !RastTempBitmap) return false;
-  struct TRelease {
-    ~TRelease() { RastTempBitmap->ReleaseImage(); }
-  } Release;
-  RastTempBitmap->Assign(*aBmp);
-  RastTempBitmap->SetPixelFormat(pf24bit);
-  if (!On24(RastTempBitmap)) return false;
-  RastTempBitmap->SetPixelFormat(pf8bit);
-  aBmp->Assign(*RastTempBitmap);
+  if (!FEnable8To24BitProcess) return false;
+  // A bitmap of this call's own: the shared scratch bitmap may be the caller's argument.
+  TBitmap Work(*aBmp);
+  Work.SetPixelFormat(pf24bit);
+  if (!On24(&Work)) return false;
+  Work.SetPixelFormat(pf8bit);
+  aBmp->Assign(Work);
   return true;
 }
 
@@ -461,14 +459,11 @@ LongBool TRastProcessor::Mosaic_TBitmap(TBitmap* aBmp, int32_t tilePxls, const T
       [&](TBitmap* b) { return Mosaic_TBitmap24(b, tilePxls); },
       [&](TBitmap* b) { return Mosaic_TBitmap32(b, tilePxls); });
 }
-// In place through the scratch bitmap: the tiles read the untouched copy.
+// In place through a copy: the tiles read the untouched pixels.
 static LongBool MosaicInPlace(TRastProcessor& P, TBitmap* aBmp, TPixelFormat Format, int32_t tilePxls) {
-  if (!aBmp || aBmp->Empty() || aBmp->PixelFormat() != Format || tilePxls < 2 || !RastTempBitmap) return false;
-  struct TRelease {
-    ~TRelease() { RastTempBitmap->ReleaseImage(); }
-  } Release;
-  RastTempBitmap->Assign(*aBmp);
-  return P.Mosaic_TBitmap0(RastTempBitmap, aBmp, tilePxls);
+  if (!aBmp || aBmp->Empty() || aBmp->PixelFormat() != Format || tilePxls < 2) return false;
+  TBitmap Untouched(*aBmp);  // the call's own: the shared scratch bitmap may be aBmp itself
+  return P.Mosaic_TBitmap0(&Untouched, aBmp, tilePxls);
 }
 LongBool TRastProcessor::Mosaic_TBitmap8(TBitmap* aBmp, int32_t tilePxls) {
   return MosaicInPlace(*this, aBmp, pf8bit, tilePxls);

@@ -1,5 +1,7 @@
 #include "RastLib/RastProcess.h"
 
+#include "RastLib/RastFilt.h"
+#include "RastLib/RastGVariable.h"
 #include "RastLib/RastManage.h"
 #include "RastLib/RastSFX.h"
 #include "Runtime/SysRandom.h"
@@ -217,3 +219,37 @@ TEST(RastProcessDispatch, NamesAndParameterCounts) {
 }
 
 }  // namespace
+
+// The shared scratch bitmaps given as the image itself: each operation that works through a copy
+// must give the result it gives on an ordinary bitmap, not an emptied or half-written image.
+TEST(RastProcessDispatch, TheSharedScratchBitmapsMayBeTheImage) {
+  TRastProcessor& P = *RastProcessor;
+  const TRasFilterBox Kernel{{0, 1, 0}, {1, 4, 1}, {0, 1, 0}};
+  struct Case {
+    const char* Name;
+    TPixelFormat Format;
+    std::function<bool(TBitmap*)> Run;
+  } Cases[] = {
+      {"filter box through the dispatcher", pf24bit,
+       [&](TBitmap* b) { return !!P.ImageProcess0(b, Process(ipFilterBox, fmGauss, {Kernel, 8})); }},
+      {"mosaic", pf24bit, [&](TBitmap* b) { return !!P.Mosaic_TBitmap(b, 3); }},
+      {"8-bit filter box", pf8bit,
+       [&](TBitmap* b) {
+         TBitmap Out(*b);
+         if (!RastFilter->FilterBox_TBitmap8(b, Kernel, 8, &Out)) return false;
+         b->Assign(Out);
+         return true;
+       }},
+      {"8-bit smoothing through 24 bits", pf8bit, [&](TBitmap* b) { return !!P.RGBSmooth_TBitmap(b, 20); }},
+  };
+  for (const Case& c : Cases)
+    for (TBitmap* Scratch : {RastTempBitmap, RastTempBitmap2}) {
+      auto Expected = Fixture(pf24bit);
+      if (c.Format == pf8bit) Expected->SetPixelFormat(pf8bit);
+      Scratch->Assign(*Expected);
+      ASSERT_TRUE(c.Run(Expected.get())) << c.Name;
+      ASSERT_TRUE(c.Run(Scratch)) << c.Name;
+      EXPECT_TRUE(SamePixels(*Scratch, *Expected)) << c.Name << (Scratch == RastTempBitmap ? " (first)" : " (second)");
+      Scratch->ReleaseImage();
+    }
+}
