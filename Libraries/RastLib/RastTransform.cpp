@@ -152,20 +152,6 @@ TBitmap Stretched(const TBitmap& Src, int32_t Width, int32_t Height) {
   });
 }
 
-// Runs Build() and moves its bitmap into Target; False, Target untouched, when Build raises.
-template <class Fn>
-bool Replace(TBitmap* Target, Fn&& Build) {
-  try {
-    TBitmap R = Build();
-    *Target = std::move(R);
-    return true;
-  } catch (const Exception&) {
-    return false;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-}
-
 // The top-left corner of a W x H image aligned on a W2 x H2 canvas. The image keeps its whole
 // size, so an odd side is never squeezed by a pixel.
 TPoint AlignedOrigin(int64_t W, int64_t H, int64_t W2, int64_t H2, TBmpAlign Align) {

@@ -4,8 +4,11 @@
 
 #include "RastLib/RastTypeDefine.h"
 
+#include "Runtime/SysExcept.h"
+
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace rasttransform {
@@ -93,6 +96,20 @@ bool WithPixelSize(int32_t Bytes, F&& Fn) {
     case 3: Fn.template operator()<3>(); return true;
     case 4: Fn.template operator()<4>(); return true;
     default: return false;
+  }
+}
+
+// Runs Build() and moves its bitmap into Target; False, Target untouched, when Build raises.
+template <class Fn>
+bool Replace(TBitmap* Target, Fn&& Build) {
+  try {
+    TBitmap R = Build();
+    *Target = std::move(R);
+    return true;
+  } catch (const Exception&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
   }
 }
 

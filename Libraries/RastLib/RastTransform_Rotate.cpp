@@ -268,19 +268,6 @@ bool TurnsWholeBytes(const TBitmap* B) {
   return F == pf8bit || F == pf24bit || F == pfDevice || F == pf32bit;
 }
 
-template <class Fn>
-bool Replace(TBitmap* Target, Fn&& Build) {
-  try {
-    TBitmap R = Build();
-    *Target = std::move(R);
-    return true;
-  } catch (const Exception&) {
-    return false;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-}
-
 }  // namespace
 
 bool TRastTransformer::BmpRotate(TBitmap* src, TBitmap* dst, double ccwRotateDegree, TColor aClrBackground,
