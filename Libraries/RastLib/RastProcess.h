@@ -617,6 +617,22 @@ public:
                                 int32_t tolR, int32_t tolG, int32_t tolB, const TBGR24* pDifferenceRGB = nullptr,
                                 const TBGR24* pBackRGB = nullptr, const TRect* pValidRect = nullptr,
                                 TList* aInspectRoisList = nullptr, bool blAssignDiffPixelsInSingleColor = true);
+  // Raw row buffers: row k of an image starts at Scan0 + k * RowBytes (a negative stride walks a
+  // bottom-up buffer from its top row); bytes per pixel 1, 3 or 4, equal for both images, and
+  // the sizes equal; |RowBytes| at least one row. An 8-bit buffer has no colour table and is read
+  // as gray (index i stands for gray i). The bitmap of Difference_TBitmap_Scan0 is the source;
+  // the buffer is the destination and is written.
+  LongBool Difference_TBitmap_Scan0(TBitmap* srcBmp, uint8_t* dstScan0, int32_t dstWidth, int32_t dstHeight,
+                                    int32_t dstRowBytes, int32_t dstBytesPerPixel, int64_t& aDifferPxls,
+                                    int32_t tolR, int32_t tolG, int32_t tolB, const TBGR24* pDifferenceRGB = nullptr,
+                                    const TBGR24* pBackRGB = nullptr, const TRect* pValidRect = nullptr,
+                                    bool blAssignDiffPixelsInSingleColor = true);
+  LongBool Difference_Scan0_Scan0(const uint8_t* srcScan0, int32_t srcWidth, int32_t srcHeight, int32_t srcRowBytes,
+                                  int32_t srcBytesPerPixel, uint8_t* dstScan0, int32_t dstWidth, int32_t dstHeight,
+                                  int32_t dstRowBytes, int32_t dstBytesPerPixel, int64_t& aDifferPxls, int32_t tolR,
+                                  int32_t tolG, int32_t tolB, const TBGR24* pDifferenceRGB = nullptr,
+                                  const TBGR24* pBackRGB = nullptr, const TRect* pValidRect = nullptr,
+                                  bool blAssignDiffPixelsInSingleColor = true);
   // diffRgbSum = |r1 - r2| + |g1 - g2| + |b1 - b2|; True when not 0.
   static bool DifferRgbSum(int32_t r1, int32_t r2, int32_t g1, int32_t g2, int32_t b1, int32_t b2,
                            int32_t& diffRgbSum);

@@ -142,7 +142,78 @@ bool SamePair(TBitmap* a, TBitmap* b) {
          a->PixelFormat() == b->PixelFormat();
 }
 
+// One image of the raw-buffer difference: its top row, stride (negative for bottom-up) and table.
+struct TRawImage {
+  const uint8_t* Top = nullptr;
+  int32_t Width = 0, Height = 0, RowBytes = 0, BytesPerPixel = 0;
+  const TColorTable* Table = nullptr;  // 8 bits; gray when absent
+};
+
+bool RawUsable(const TRawImage& I) {
+  if (!I.Top || I.Width < 1 || I.Height < 1 || I.Width > MaxRowPixels) return false;
+  if (I.BytesPerPixel != 1 && I.BytesPerPixel != 3 && I.BytesPerPixel != 4) return false;
+  return std::abs(static_cast<int64_t>(I.RowBytes)) >= static_cast<int64_t>(I.Width) * I.BytesPerPixel;
+}
+
+const TColorTable& GrayTable() {
+  static const TColorTable Table = [] {
+    TColorTable t{};
+    for (int32_t i = 0; i < 256; ++i) {
+      const auto v = static_cast<uint8_t>(i);
+      t[static_cast<size_t>(i)] = TBGR32{v, v, v, 0};
+    }
+    return t;
+  }();
+  return Table;
+}
+
+// Row k of a raw image at Top + k * RowBytes.
+template <class PRow>
+std::vector<PRow> RawRows(const TRawImage& I) {
+  std::vector<PRow> Rows(static_cast<size_t>(I.Height));
+  for (int32_t k = 0; k < I.Height; ++k)
+    Rows[static_cast<size_t>(k)] = reinterpret_cast<PRow>(const_cast<uint8_t*>(I.Top) + int64_t(k) * I.RowBytes);
+  return Rows;
+}
+
 }  // namespace
+
+// The raw-buffer difference runs the row members over row arrays built on the two buffers.
+static LongBool DifferenceRaw(TRastProcessor& P, const TRawImage& Src, const TRawImage& Dst, int64_t& aDifferPxls,
+                              int32_t tolR, int32_t tolG, int32_t tolB, const TBGR24* pDifferenceRGB,
+                              const TBGR24* pBackRGB, const TRect* pValidRect, bool blAssignDiffPixelsInSingleColor) {
+  aDifferPxls = 0;
+  if (!RawUsable(Src) || !RawUsable(Dst) || Src.BytesPerPixel != Dst.BytesPerPixel || Src.Width != Dst.Width ||
+      Src.Height != Dst.Height)
+    return false;
+  struct TRestoreFlag {
+    TRastProcessor& P;
+    bool Saved;
+    ~TRestoreFlag() { P.FAssignDifferPixelsInSingleColor = Saved; }
+  } Restore{P, P.FAssignDifferPixelsInSingleColor};
+  P.FAssignDifferPixelsInSingleColor = blAssignDiffPixelsInSingleColor;
+  const int32_t W = Dst.Width, H = Dst.Height;
+  switch (Dst.BytesPerPixel) {
+    case 1: {
+      const TPConstRGB8sArray s = RawRows<PConstRGB8s>(Src);
+      TPConstRGB8sArray d = RawRows<PConstRGB8s>(Dst);
+      return P.Difference_Scanline8(s, Src.Table ? *Src.Table : GrayTable(), d, Dst.Table ? *Dst.Table : GrayTable(),
+                                    W, H, aDifferPxls, tolR, tolG, tolB, pDifferenceRGB, pBackRGB, pValidRect);
+    }
+    case 3: {
+      const TPConstBGR24sArray s = RawRows<PConstBGR24s>(Src);
+      TPConstBGR24sArray d = RawRows<PConstBGR24s>(Dst);
+      return P.Difference_Scanline24(s, d, W, H, aDifferPxls, tolR, tolG, tolB, pDifferenceRGB, pBackRGB,
+                                     pValidRect);
+    }
+    default: {
+      const TPConstBGR32sArray s = RawRows<PConstBGR32s>(Src);
+      TPConstBGR32sArray d = RawRows<PConstBGR32s>(Dst);
+      return P.Difference_Scanline32(s, d, W, H, aDifferPxls, tolR, tolG, tolB, pDifferenceRGB, pBackRGB,
+                                     pValidRect);
+    }
+  }
+}
 
 // ---- logical merge --------------------------------------------------------------------------------
 
@@ -322,4 +393,40 @@ bool TRastProcessor::DifferRgbSum(int32_t r1, int32_t r2, int32_t g1, int32_t g2
                                   int32_t& diffRgbSum) {
   diffRgbSum = std::abs(r1 - r2) + std::abs(g1 - g2) + std::abs(b1 - b2);
   return diffRgbSum != 0;
+}
+
+LongBool TRastProcessor::Difference_TBitmap_Scan0(TBitmap* srcBmp, uint8_t* dstScan0, int32_t dstWidth,
+                                                  int32_t dstHeight, int32_t dstRowBytes, int32_t dstBytesPerPixel,
+                                                  int64_t& aDifferPxls, int32_t tolR, int32_t tolG, int32_t tolB,
+                                                  const TBGR24* pDifferenceRGB, const TBGR24* pBackRGB,
+                                                  const TRect* pValidRect, bool blAssignDiffPixelsInSingleColor) {
+  aDifferPxls = 0;
+  uint8_t* Bottom = nullptr;
+  int32_t Stride = 0, Bits = 0;
+  LongBool Up = false;
+  if (!srcBmp || srcBmp->Empty() || !RastManager->GetTBitmapScan0Data(srcBmp, Bottom, Stride, Bits, Up) ||
+      (Bits != 8 && Bits != 24 && Bits != 32))
+    return false;
+  TColorTable Table{};
+  int32_t Colors = 0;
+  if (Bits == 8 && !RastManager->GetTColorTable(srcBmp, Table, Colors)) return false;
+  const int32_t H = srcBmp->Height();
+  TRawImage Src{Bottom, srcBmp->Width(), H, Stride, Bits / 8, Bits == 8 ? &Table : nullptr};
+  if (Up) Src.Top = Bottom + int64_t(H - 1) * Stride, Src.RowBytes = -Stride;
+  const TRawImage Dst{dstScan0, dstWidth, dstHeight, dstRowBytes, dstBytesPerPixel, nullptr};
+  return DifferenceRaw(*this, Src, Dst, aDifferPxls, tolR, tolG, tolB, pDifferenceRGB, pBackRGB, pValidRect,
+                       blAssignDiffPixelsInSingleColor);
+}
+
+LongBool TRastProcessor::Difference_Scan0_Scan0(const uint8_t* srcScan0, int32_t srcWidth, int32_t srcHeight,
+                                                int32_t srcRowBytes, int32_t srcBytesPerPixel, uint8_t* dstScan0,
+                                                int32_t dstWidth, int32_t dstHeight, int32_t dstRowBytes,
+                                                int32_t dstBytesPerPixel, int64_t& aDifferPxls, int32_t tolR,
+                                                int32_t tolG, int32_t tolB, const TBGR24* pDifferenceRGB,
+                                                const TBGR24* pBackRGB, const TRect* pValidRect,
+                                                bool blAssignDiffPixelsInSingleColor) {
+  const TRawImage Src{srcScan0, srcWidth, srcHeight, srcRowBytes, srcBytesPerPixel, nullptr};
+  const TRawImage Dst{dstScan0, dstWidth, dstHeight, dstRowBytes, dstBytesPerPixel, nullptr};
+  return DifferenceRaw(*this, Src, Dst, aDifferPxls, tolR, tolG, tolB, pDifferenceRGB, pBackRGB, pValidRect,
+                       blAssignDiffPixelsInSingleColor);
 }

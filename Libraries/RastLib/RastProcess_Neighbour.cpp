@@ -7,6 +7,7 @@
 #include "RastLib/RastManage.h"
 #include "RastLib/RastProcess_Kernel.h"
 #include "RastLib/RastProcess_Simd.h"
+#include "RastLib/RastSFX.h"
 #include "Runtime/SysMath.h"
 #include "Runtime/SysRandom.h"
 
@@ -18,6 +19,9 @@
 using namespace detail;
 
 namespace {
+
+// Whether jittered pixels are fetched interpolated: the special-effects instance decides.
+bool SFXInterpolates() { return RastSFXer && RastSFXer->FUseInterpolation; }
 
 // Bytes of one pixel of each row type.
 template <class TPixel>
@@ -56,7 +60,8 @@ void NoisePixel(TPixel& p, int32_t amount) {
 // ---- jitter ----------------------------------------------------------------------------------------
 
 template <class TPixel>
-bool PixelizeRows(std::vector<TPixel*>& Rows, int32_t W, int32_t H, const TRect* pActive, int32_t shiftPxls) {
+bool PixelizeRows(std::vector<TPixel*>& Rows, int32_t W, int32_t H, const TRect* pActive, int32_t shiftPxls,
+                  bool Interpolate = false) {
   if (!RowsUsable(Rows, W, H)) return false;
   const TPixelRange r = ActiveRange(pActive, W, H);
   const int32_t dx = static_cast<int32_t>(Round(shiftPxls / 255.0L * W / 2));
@@ -73,7 +78,22 @@ bool PixelizeRows(std::vector<TPixel*>& Rows, int32_t W, int32_t H, const TRect*
       }
       sx = std::clamp(sx, 0, W - 1);
       sy = std::clamp(sy, 0, H - 1);
-      Rows[static_cast<size_t>(y)][x] = Rows[static_cast<size_t>(sy)][sx];
+      TPixel& Dst = Rows[static_cast<size_t>(y)][x];
+      if constexpr (sizeof(TPixel) == 3) {
+        if (Interpolate) {
+          Dst = RastManager->GetRGB_Interpolation(Rows, W, H, sx, sy);
+          continue;
+        }
+      } else if constexpr (sizeof(TPixel) == 4) {
+        if (Interpolate) {
+          // The interpolated fetch carries colour only: the pixel keeps its source's fourth byte.
+          const TBGR32 c = RastManager->GetRGB_Interpolation32(Rows, W, H, sx, sy);
+          const uint8_t Fourth = Rows[static_cast<size_t>(sy)][sx].rgbReserved;
+          Dst = TBGR32{c.rgbBlue, c.rgbGreen, c.rgbRed, Fourth};
+          continue;
+        }
+      }
+      Dst = Rows[static_cast<size_t>(sy)][sx];
     }
   return true;
 }
@@ -400,11 +420,11 @@ LongBool TRastProcessor::Pixelize_TBitmap32(TBitmap* aBmp, int32_t shiftPxls) {
 }
 LongBool TRastProcessor::Pixelize_Scanline24(TPConstBGR24sArray& aScanLines, int32_t ImageWidth,
                                              int32_t ImageHeight, int32_t shiftPxls) {
-  return PixelizeRows(aScanLines, ImageWidth, ImageHeight, FPActImageProcessMinMax, shiftPxls);
+  return PixelizeRows(aScanLines, ImageWidth, ImageHeight, FPActImageProcessMinMax, shiftPxls, SFXInterpolates());
 }
 LongBool TRastProcessor::Pixelize_Scanline32(TPConstBGR32sArray& aScanLines, int32_t ImageWidth,
                                              int32_t ImageHeight, int32_t shiftPxls) {
-  return PixelizeRows(aScanLines, ImageWidth, ImageHeight, FPActImageProcessMinMax, shiftPxls);
+  return PixelizeRows(aScanLines, ImageWidth, ImageHeight, FPActImageProcessMinMax, shiftPxls, SFXInterpolates());
 }
 LongBool TRastProcessor::Pixelize_Scanline8(TPConstRGB8sArray& aScanLines, int32_t ImageWidth, int32_t ImageHeight,
                                             int32_t shiftPxls) {

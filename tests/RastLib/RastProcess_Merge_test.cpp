@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -150,6 +151,145 @@ TEST(RastProcessMerge, DifferenceOnEightBitsWritesVisibleIndices) {
   EXPECT_TRUE(RastProcessor->Difference_TBitmap(Src.get(), Dst2.get(), n, 5, 5, 5, &Dark));
   EXPECT_EQ(Dst2->ScanLine(0)[1], 250);
   EXPECT_EQ(Dst2->ScanLine(0)[2], 0);
+}
+
+// ---- difference over raw row buffers ---------------------------------------------------------------------
+
+// A W x H image in a raw buffer: rows Stride bytes apart (padding filled with 0xEE), top row first
+// in memory or, bottom-up, last; Top() is the image's top row and Step() the signed stride.
+struct TRawBuffer {
+  int32_t W, H, Bpp, Stride;
+  bool BottomUp;
+  std::vector<uint8_t> Bytes;
+  TRawBuffer(int32_t w, int32_t h, int32_t bpp, int32_t stride, bool bottomUp)
+      : W(w), H(h), Bpp(bpp), Stride(stride), BottomUp(bottomUp),
+        Bytes(static_cast<size_t>(stride) * static_cast<size_t>(h), 0xEE) {}
+  uint8_t* Top() { return Bytes.data() + (BottomUp ? static_cast<ptrdiff_t>(Stride) * (H - 1) : 0); }
+  int32_t Step() const { return BottomUp ? -Stride : Stride; }
+  uint8_t* Pixel(int32_t x, int32_t y) { return Top() + static_cast<ptrdiff_t>(Step()) * y + Bpp * x; }
+};
+
+// Pixels at (x + 2y) % 3 == 0 differ by 50 in every byte; the others by 4, within tolerance 10.
+bool RawDiffers(int32_t x, int32_t y) { return (x + 2 * y) % 3 == 0; }
+
+void FillPair(TRawBuffer& Src, TRawBuffer& Dst) {
+  for (int32_t y = 0; y < Src.H; ++y)
+    for (int32_t x = 0; x < Src.W; ++x)
+      for (int32_t c = 0; c < Src.Bpp; ++c) {
+        const bool Fourth = c == 3;
+        Src.Pixel(x, y)[c] = Fourth ? 200 : 100;
+        Dst.Pixel(x, y)[c] = Fourth ? 200 : (RawDiffers(x, y) ? 150 : 104);
+      }
+}
+
+// Differing pixels take the difference colour (1, 2, 3), the others the back colour (9, 9, 9); on
+// 8 bits (read as gray) the indices of those grays, 2 and 9. Padding and fourth bytes stay.
+std::string CheckRaw(TRawBuffer& Dst) {
+  for (int32_t y = 0; y < Dst.H; ++y) {
+    for (int32_t x = 0; x < Dst.W; ++x) {
+      const uint8_t* p = Dst.Pixel(x, y);
+      const bool d = RawDiffers(x, y);
+      const std::vector<uint8_t> Want = Dst.Bpp == 1   ? std::vector<uint8_t>{uint8_t(d ? 2 : 9)}
+                                        : Dst.Bpp == 3 ? std::vector<uint8_t>{uint8_t(d ? 1 : 9), uint8_t(d ? 2 : 9),
+                                                                              uint8_t(d ? 3 : 9)}
+                                                       : std::vector<uint8_t>{uint8_t(d ? 1 : 9), uint8_t(d ? 2 : 9),
+                                                                              uint8_t(d ? 3 : 9), 200};
+      if (!std::equal(Want.begin(), Want.end(), p))
+        return "pixel " + std::to_string(x) + "," + std::to_string(y) + " byte 0 = " + std::to_string(p[0]);
+    }
+    const uint8_t* RowEnd = Dst.Pixel(Dst.W, y);
+    for (int32_t k = 0; k < Dst.Stride - Dst.W * Dst.Bpp; ++k)
+      if (RowEnd[k] != 0xEE) return "padding of row " + std::to_string(y);
+  }
+  return "";
+}
+
+struct TRawCase {
+  int32_t Bpp;
+  int32_t SrcPad, DstPad;  // bytes after each row
+  bool SrcBottomUp, DstBottomUp;
+};
+
+TEST(RastProcessMerge, DifferenceOverRawBuffersFollowsStridesAndRowOrder) {
+  const TRawCase Cases[] = {
+      {3, 0, 0, false, false}, {3, 0, 5, false, true}, {3, 7, 0, true, false}, {4, 0, 0, true, true},
+      {4, 4, 12, false, true}, {1, 0, 0, false, false}, {1, 3, 1, true, false},
+  };
+  const TBGR24 Diff{1, 2, 3}, Back{9, 9, 9};
+  const int32_t W = 5, H = 4;
+  for (const TRawCase& c : Cases) {
+    const std::string Name = std::to_string(c.Bpp) + " bytes, pads " + std::to_string(c.SrcPad) + "/" +
+                             std::to_string(c.DstPad) + (c.SrcBottomUp ? " src up" : "") +
+                             (c.DstBottomUp ? " dst up" : "");
+    TRawBuffer Src(W, H, c.Bpp, W * c.Bpp + c.SrcPad, c.SrcBottomUp);
+    TRawBuffer Dst(W, H, c.Bpp, W * c.Bpp + c.DstPad, c.DstBottomUp);
+    FillPair(Src, Dst);
+    int64_t n = -1;
+    EXPECT_TRUE(RastProcessor->Difference_Scan0_Scan0(Src.Top(), W, H, Src.Step(), c.Bpp, Dst.Top(), W, H,
+                                                      Dst.Step(), c.Bpp, n, 10, 10, 10, &Diff, &Back))
+        << Name;
+    EXPECT_EQ(n, 7) << Name;
+    EXPECT_EQ(CheckRaw(Dst), "") << Name;
+  }
+  // The bitmap form: the source a bitmap of the buffer's format, the destination a raw buffer.
+  for (const TRawCase& c : Cases) {
+    const TPixelFormat f = c.Bpp == 1 ? pf8bit : (c.Bpp == 3 ? pf24bit : pf32bit);
+    TRawBuffer Src(W, H, c.Bpp, W * c.Bpp, false);
+    TRawBuffer Dst(W, H, c.Bpp, W * c.Bpp + c.DstPad, c.DstBottomUp);
+    FillPair(Src, Dst);
+    TBitmap Bmp(W, H, f);
+    if (f == pf8bit) {
+      TColorTable Gray{};
+      for (int32_t i = 0; i < 256; ++i) Gray[size_t(i)] = TBGR32{uint8_t(i), uint8_t(i), uint8_t(i), 0};
+      SetDIBColorTable(Bmp, 0, 256, Gray.data());
+    }
+    for (int32_t y = 0; y < H; ++y) std::memcpy(Bmp.ScanLine(y), Src.Pixel(0, y), size_t(W * c.Bpp));
+    int64_t n = -1;
+    EXPECT_TRUE(RastProcessor->Difference_TBitmap_Scan0(&Bmp, Dst.Top(), W, H, Dst.Step(), c.Bpp, n, 10, 10, 10,
+                                                        &Diff, &Back))
+        << c.Bpp;
+    EXPECT_EQ(n, 7) << c.Bpp;
+    EXPECT_EQ(CheckRaw(Dst), "") << c.Bpp << " bytes, dst pad " << c.DstPad;
+  }
+}
+
+TEST(RastProcessMerge, DifferenceOverRawBuffersRefusesBadLayouts) {
+  const int32_t W = 4, H = 3;
+  std::vector<uint8_t> Src(size_t(W * 4 * H), 10), Dst(size_t(W * 4 * H), 90);
+  struct TBad {
+    const char* Name;
+    bool SrcNull, DstNull;
+    int32_t SrcW, DstW, SrcH, DstH, SrcStride, DstStride, SrcBpp, DstBpp;
+  } const Cases[] = {
+      {"no source", true, false, W, W, H, H, 3 * W, 3 * W, 3, 3},
+      {"no destination", false, true, W, W, H, H, 3 * W, 3 * W, 3, 3},
+      {"zero width", false, false, 0, 0, H, H, 3 * W, 3 * W, 3, 3},
+      {"zero height", false, false, W, W, 0, 0, 3 * W, 3 * W, 3, 3},
+      {"short source stride", false, false, W, W, H, H, 3 * W - 1, 3 * W, 3, 3},
+      {"short upward stride", false, false, W, W, H, H, 3 * W, -(3 * W - 1), 3, 3},
+      {"two bytes per pixel", false, false, W, W, H, H, 2 * W, 2 * W, 2, 2},
+      {"unequal bytes per pixel", false, false, W, W, H, H, 4 * W, 4 * W, 4, 3},
+      {"unequal widths", false, false, W, W - 1, H, H, 3 * W, 3 * W, 3, 3},
+      {"unequal heights", false, false, W, W, H, H - 1, 3 * W, 3 * W, 3, 3},
+  };
+  TBitmap Bmp(W, H, pf24bit);
+  for (const TBad& c : Cases) {
+    int64_t n = 5;
+    EXPECT_FALSE(RastProcessor->Difference_Scan0_Scan0(c.SrcNull ? nullptr : Src.data(), c.SrcW, c.SrcH,
+                                                       c.SrcStride, c.SrcBpp, c.DstNull ? nullptr : Dst.data(),
+                                                       c.DstW, c.DstH, c.DstStride, c.DstBpp, n, 0, 0, 0))
+        << c.Name;
+    EXPECT_EQ(n, 0) << c.Name;
+    EXPECT_TRUE(std::all_of(Dst.begin(), Dst.end(), [](uint8_t b) { return b == 90; })) << c.Name;
+  }
+  int64_t n = 5;
+  // The bitmap's format must match the buffer's bytes per pixel; an empty bitmap is refused.
+  EXPECT_FALSE(RastProcessor->Difference_TBitmap_Scan0(&Bmp, Dst.data(), W, H, 4 * W, 4, n, 0, 0, 0));
+  TBitmap Empty;
+  EXPECT_FALSE(RastProcessor->Difference_TBitmap_Scan0(&Empty, Dst.data(), W, H, 3 * W, 3, n, 0, 0, 0));
+  EXPECT_FALSE(RastProcessor->Difference_TBitmap_Scan0(nullptr, Dst.data(), W, H, 3 * W, 3, n, 0, 0, 0));
+  EXPECT_EQ(n, 0);
+  EXPECT_TRUE(std::all_of(Dst.begin(), Dst.end(), [](uint8_t b) { return b == 90; }));
 }
 
 TEST(RastProcessMerge, DifferRgbSumAddsAbsoluteDifferences) {

@@ -1,6 +1,7 @@
 #include "RastLib/RastProcess.h"
 
 #include "RastLib/RastManage.h"
+#include "RastLib/RastSFX.h"
 #include "Runtime/SysRandom.h"
 
 #include <gtest/gtest.h>
@@ -339,6 +340,29 @@ TEST(RastProcessNeighbour, JitterOfZeroAndSmoothingOfAFlatImageChangeNothing) {
   EXPECT_FALSE(RastProcessor->RGBSmooth_TBitmap(Flat.get(), 0));
   EXPECT_TRUE(RastProcessor->RGBSmooth_TBitmap(Flat.get(), 5));
   EXPECT_EQ(FirstDifference(*Flat, FlatBefore), "");
+}
+
+// The jitter reads the special-effects instance's interpolation switch; at whole-pixel sources the
+// interpolated fetch gives the pixel itself, so both fetches make one image from one seed, and
+// 32-bit pixels keep their fourth byte.
+TEST(RastProcessNeighbour, JitterFetchesTheSameWithAndWithoutInterpolation) {
+  ASSERT_NE(RastSFXer, nullptr);
+  const bool Saved = RastSFXer->FUseInterpolation;
+  for (const TPixelFormat f : {pf24bit, pf32bit})
+    for (const TFill Fill : {fRandom, fOrganPipe}) {
+      auto Plain = MakeImage(f, 17, 11, Fill);
+      auto Interp = MakeImage(f, 17, 11, Fill);
+      const TBitmap Before(*Plain);
+      RastSFXer->FUseInterpolation = false;
+      RandSeed = 777;
+      EXPECT_TRUE(RastProcessor->Pixelize_TBitmap(Plain.get(), 90));
+      RastSFXer->FUseInterpolation = true;
+      RandSeed = 777;
+      EXPECT_TRUE(RastProcessor->Pixelize_TBitmap(Interp.get(), 90));
+      EXPECT_NE(FirstDifference(*Plain, Before), "") << FillName(Fill);
+      EXPECT_EQ(FirstDifference(*Interp, *Plain), "") << FillName(Fill) << " " << f;
+    }
+  RastSFXer->FUseInterpolation = Saved;
 }
 
 }  // namespace
