@@ -5,8 +5,8 @@
 // count is odd, so there are no halves), the median the value where the running count first
 // reaches half the window (count div 2), and never 0. The small windows run over byte vectors:
 // column sorts shared by neighbouring windows for the 3 x 3 and 5 x 5 medians (a pruned merge
-// network for the 5 x 5), separable sums and separable
-// minimum and maximum for the rest. Larger windows slide two-level histograms.
+// network for the 5 x 5, unrolled at compile time), separable sums and separable minimum and
+// maximum for the rest. Larger windows slide two-level histograms.
 #include "RastLib/RastProcess.h"
 
 #include "RastLib/RastManage.h"
@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 using namespace detail;
@@ -104,9 +105,10 @@ void SortColumns3(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t*
 }
 
 // ---- comparator networks over byte vectors ----------------------------------------------------
-// Built once from Batcher's odd-even merge sort: inputs past the real ones are 255 and fold away
-// (a comparator against one only renames wires), and comparators that cannot reach the wanted
-// outputs are dropped, or kept as a lone minimum or maximum when only one side is needed.
+// Built at compile time from Batcher's odd-even merge sort: inputs past the real ones are 255 and
+// fold away (a comparator against one only renames wires), and comparators that cannot reach the
+// wanted outputs are dropped, or kept as a lone minimum or maximum when only one side is needed.
+// The networks are unrolled into straight-line code over the values.
 
 struct TNetOp {
   uint8_t a, b, Kind;  // Kind 0: min into a and max into b; 1: min into a only; 2: max into b only
@@ -119,8 +121,8 @@ struct TNetwork {
 
 // Wires 0..Wires-1; input slot s sits on wire InWire[s], every other wire holds 255. Merging
 // starts at run length FirstRun (runs already sorted up to it). Wanted: the listed wires.
-TNetwork BuildNetwork(int32_t Wires, const std::vector<int32_t>& InWire, int32_t FirstRun,
-                      const std::vector<int32_t>& Wanted) {
+constexpr TNetwork BuildNetwork(int32_t Wires, const std::vector<int32_t>& InWire, int32_t FirstRun,
+                                const std::vector<int32_t>& Wanted) {
   std::vector<int32_t> Slot(static_cast<size_t>(Wires), -1);
   for (size_t s = 0; s < InWire.size(); ++s) Slot[static_cast<size_t>(InWire[s])] = static_cast<int32_t>(s);
   std::vector<TNetOp> All;
@@ -140,56 +142,82 @@ TNetwork BuildNetwork(int32_t Wires, const std::vector<int32_t>& InWire, int32_t
           All.push_back({static_cast<uint8_t>(sa), static_cast<uint8_t>(sb), 0});
         }
   TNetwork Net;
-  std::vector<bool> Live(InWire.size(), false);
+  std::vector<uint8_t> Live(InWire.size(), 0);
   for (const int32_t w : Wanted) {
     Net.OutSlot.push_back(Slot[static_cast<size_t>(w)]);
-    Live[static_cast<size_t>(Slot[static_cast<size_t>(w)])] = true;
+    Live[static_cast<size_t>(Slot[static_cast<size_t>(w)])] = 1;
   }
   for (auto it = All.rbegin(); it != All.rend(); ++it) {
     const bool la = Live[it->a], lb = Live[it->b];
     if (!la && !lb) continue;
     Net.Ops.push_back({it->a, it->b, static_cast<uint8_t>(la && lb ? 0 : (la ? 1 : 2))});
-    Live[it->a] = Live[it->b] = true;
+    Live[it->a] = Live[it->b] = 1;
   }
   std::reverse(Net.Ops.begin(), Net.Ops.end());
   return Net;
 }
 
-template <class V, class MinFn, class MaxFn>
-inline void RunNetwork(const TNetwork& Net, V* v, MinFn&& Min, MaxFn&& Max) {
-  for (const TNetOp& o : Net.Ops) {
-    const V a = v[o.a], b = v[o.b];
-    if (o.Kind != 2) v[o.a] = Min(a, b);
-    if (o.Kind != 1) v[o.b] = Max(a, b);
-  }
-}
-
 // Sorts five values (a column of the 5 x 5 window).
-const TNetwork& Sort5() {
-  static const TNetwork Net = BuildNetwork(8, {0, 1, 2, 3, 4}, 1, {0, 1, 2, 3, 4});
-  return Net;
-}
+constexpr TNetwork Sort5Network() { return BuildNetwork(8, {0, 1, 2, 3, 4}, 1, {0, 1, 2, 3, 4}); }
 
 // Rank 11 of the 25 values of five sorted columns (column c, level i on wire 8c + i).
-const TNetwork& Rank11Of5Columns() {
-  static const TNetwork Net = [] {
-    std::vector<int32_t> In;
-    for (int32_t c = 0; c < 5; ++c)
-      for (int32_t i = 0; i < 5; ++i) In.push_back(8 * c + i);
-    return BuildNetwork(64, In, 8, {11});
-  }();
-  return Net;
+constexpr TNetwork Rank11Network() {
+  std::vector<int32_t> In;
+  for (int32_t c = 0; c < 5; ++c)
+    for (int32_t i = 0; i < 5; ++i) In.push_back(8 * c + i);
+  return BuildNetwork(64, In, 8, {11});
 }
+
+// A network frozen into constants: its comparators and its output slots.
+template <size_t NOps, size_t NOut>
+struct TFixedNetwork {
+  std::array<TNetOp, NOps> Ops{};
+  std::array<int32_t, NOut> OutSlot{};
+};
+
+template <size_t NOps, size_t NOut, class BuildFn>
+constexpr TFixedNetwork<NOps, NOut> Freeze(BuildFn Build) {
+  const TNetwork Net = Build();
+  TFixedNetwork<NOps, NOut> F;
+  for (size_t i = 0; i < NOps; ++i) F.Ops[i] = Net.Ops[i];
+  for (size_t i = 0; i < NOut; ++i) F.OutSlot[i] = Net.OutSlot[i];
+  return F;
+}
+
+constexpr auto Sort5 = Freeze<Sort5Network().Ops.size(), 5>(Sort5Network);
+constexpr auto Rank11 = Freeze<Rank11Network().Ops.size(), 1>(Rank11Network);
+
+template <TNetOp O, class V, class MinFn, class MaxFn>
+inline void Compare(V* v, MinFn& Min, MaxFn& Max) {
+  const V a = v[O.a], b = v[O.b];
+  if constexpr (O.Kind != 2) v[O.a] = Min(a, b);
+  if constexpr (O.Kind != 1) v[O.b] = Max(a, b);
+}
+
+template <const auto& Net, class V, class MinFn, class MaxFn, size_t... I>
+inline void RunUnrolled(V* v, MinFn& Min, MaxFn& Max, std::index_sequence<I...>) {
+  (Compare<Net.Ops[I]>(v, Min, Max), ...);
+}
+
+// Runs the network over v, straight-line.
+template <const auto& Net, class V, class MinFn, class MaxFn>
+inline void RunNetwork(V* v, MinFn Min, MaxFn Max) {
+  RunUnrolled<Net>(v, Min, Max, std::make_index_sequence<Net.Ops.size()>{});
+}
+
+const auto VecMin = [](TU8x16 a, TU8x16 b) { return VMin(a, b); };
+const auto VecMax = [](TU8x16 a, TU8x16 b) { return VMax(a, b); };
+const auto ByteMin = [](uint8_t a, uint8_t b) { return std::min(a, b); };
+const auto ByteMax = [](uint8_t a, uint8_t b) { return std::max(a, b); };
 
 // Sorts each column of five bytes: Lev[i][k] is the i-th smallest of Src[0..4][k].
 void SortColumns5(const uint8_t* const* Src, uint8_t* const* Lev, int32_t n) {
-  const TNetwork& Net = Sort5();
   int32_t k = 0;
   for (; k + 16 <= n; k += 16) {
     TU8x16 v[5];
     for (int32_t i = 0; i < 5; ++i) v[i] = LoadU8(Src[i] + k);
-    RunNetwork(Net, v, [](TU8x16 a, TU8x16 b) { return VMin(a, b); }, [](TU8x16 a, TU8x16 b) { return VMax(a, b); });
-    for (int32_t i = 0; i < 5; ++i) StoreU8(Lev[i] + k, v[Net.OutSlot[static_cast<size_t>(i)]]);
+    RunNetwork<Sort5>(v, VecMin, VecMax);
+    for (int32_t i = 0; i < 5; ++i) StoreU8(Lev[i] + k, v[Sort5.OutSlot[static_cast<size_t>(i)]]);
   }
   for (; k < n; ++k) {
     uint8_t v[5];
@@ -201,22 +229,21 @@ void SortColumns5(const uint8_t* const* Src, uint8_t* const* Lev, int32_t n) {
 
 // One output row of the 5 x 5 median: Out[k] from the sorted columns at bytes k + c P, c = 0..4.
 void Median5Row(uint8_t* const* Lev, int32_t P, uint8_t* Out, int32_t n) {
-  const TNetwork& Net = Rank11Of5Columns();
-  const size_t Res = static_cast<size_t>(Net.OutSlot[0]);
+  constexpr size_t Res = static_cast<size_t>(Rank11.OutSlot[0]);
   const TU8x16 One = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
   int32_t k = 0;
   for (; k + 16 <= n; k += 16) {
     TU8x16 v[25];
     for (int32_t c = 0; c < 5; ++c)
       for (int32_t i = 0; i < 5; ++i) v[5 * c + i] = LoadU8(Lev[i] + k + c * P);
-    RunNetwork(Net, v, [](TU8x16 a, TU8x16 b) { return VMin(a, b); }, [](TU8x16 a, TU8x16 b) { return VMax(a, b); });
+    RunNetwork<Rank11>(v, VecMin, VecMax);
     StoreU8(Out + k, VMax(v[Res], One));
   }
   for (; k < n; ++k) {
     uint8_t v[25];
     for (int32_t c = 0; c < 5; ++c)
       for (int32_t i = 0; i < 5; ++i) v[5 * c + i] = Lev[i][k + c * P];
-    RunNetwork(Net, v, [](uint8_t a, uint8_t b) { return std::min(a, b); }, [](uint8_t a, uint8_t b) { return std::max(a, b); });
+    RunNetwork<Rank11>(v, ByteMin, ByteMax);
     Out[k] = std::max<uint8_t>(v[Res], 1);
   }
 }
