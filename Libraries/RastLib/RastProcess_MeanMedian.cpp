@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -114,18 +115,26 @@ struct TNetOp {
   uint8_t a, b, Kind;  // Kind 0: min into a and max into b; 1: min into a only; 2: max into b only
 };
 
+// Fixed capacities, so that the networks can be built during compilation.
+constexpr size_t MaxWires = 64, MaxOps = 1024, MaxOut = 8;
+
 struct TNetwork {
-  std::vector<TNetOp> Ops;
-  std::vector<int32_t> OutSlot;  // the slot holding each wanted output
+  std::array<TNetOp, MaxOps> Ops{};
+  size_t OpCount = 0;
+  std::array<int32_t, MaxOut> OutSlot{};  // the slot holding each wanted output
 };
 
 // Wires 0..Wires-1; input slot s sits on wire InWire[s], every other wire holds 255. Merging
 // starts at run length FirstRun (runs already sorted up to it). Wanted: the listed wires.
-constexpr TNetwork BuildNetwork(int32_t Wires, const std::vector<int32_t>& InWire, int32_t FirstRun,
-                                const std::vector<int32_t>& Wanted) {
-  std::vector<int32_t> Slot(static_cast<size_t>(Wires), -1);
-  for (size_t s = 0; s < InWire.size(); ++s) Slot[static_cast<size_t>(InWire[s])] = static_cast<int32_t>(s);
-  std::vector<TNetOp> All;
+template <size_t NIn, size_t NOut>
+constexpr TNetwork BuildNetwork(int32_t Wires, const std::array<int32_t, NIn>& InWire, int32_t FirstRun,
+                                const std::array<int32_t, NOut>& Wanted) {
+  static_assert(NIn <= 256 && NOut <= MaxOut);
+  std::array<int32_t, MaxWires> Slot{};
+  for (int32_t& w : Slot) w = -1;
+  for (size_t s = 0; s < NIn; ++s) Slot[static_cast<size_t>(InWire[s])] = static_cast<int32_t>(s);
+  std::array<TNetOp, MaxOps> All{};
+  size_t AllCount = 0;
   for (int32_t p = FirstRun; p < Wires; p <<= 1)
     for (int32_t k = p; k >= 1; k >>= 1)
       for (int32_t j = k % p; j + k < Wires; j += 2 * k)
@@ -139,53 +148,57 @@ constexpr TNetwork BuildNetwork(int32_t Wires, const std::vector<int32_t>& InWir
             std::swap(sa, sb);
             continue;
           }
-          All.push_back({static_cast<uint8_t>(sa), static_cast<uint8_t>(sb), 0});
+          All[AllCount++] = {static_cast<uint8_t>(sa), static_cast<uint8_t>(sb), 0};
         }
   TNetwork Net;
-  std::vector<uint8_t> Live(InWire.size(), 0);
-  for (const int32_t w : Wanted) {
-    Net.OutSlot.push_back(Slot[static_cast<size_t>(w)]);
-    Live[static_cast<size_t>(Slot[static_cast<size_t>(w)])] = 1;
+  std::array<bool, MaxWires> Live{};
+  for (size_t o = 0; o < NOut; ++o) {
+    Net.OutSlot[o] = Slot[static_cast<size_t>(Wanted[o])];
+    Live[static_cast<size_t>(Net.OutSlot[o])] = true;
   }
-  for (auto it = All.rbegin(); it != All.rend(); ++it) {
-    const bool la = Live[it->a], lb = Live[it->b];
+  for (size_t n = AllCount; n-- > 0;) {
+    const TNetOp& op = All[n];
+    const bool la = Live[op.a], lb = Live[op.b];
     if (!la && !lb) continue;
-    Net.Ops.push_back({it->a, it->b, static_cast<uint8_t>(la && lb ? 0 : (la ? 1 : 2))});
-    Live[it->a] = Live[it->b] = 1;
+    Net.Ops[Net.OpCount++] = {op.a, op.b, static_cast<uint8_t>(la && lb ? 0 : (la ? 1 : 2))};
+    Live[op.a] = Live[op.b] = true;
   }
-  std::reverse(Net.Ops.begin(), Net.Ops.end());
+  std::reverse(Net.Ops.begin(), Net.Ops.begin() + static_cast<std::ptrdiff_t>(Net.OpCount));
   return Net;
 }
 
 // Sorts five values (a column of the 5 x 5 window).
-constexpr TNetwork Sort5Network() { return BuildNetwork(8, {0, 1, 2, 3, 4}, 1, {0, 1, 2, 3, 4}); }
+constexpr TNetwork Sort5Network() {
+  return BuildNetwork(8, std::array<int32_t, 5>{0, 1, 2, 3, 4}, 1, std::array<int32_t, 5>{0, 1, 2, 3, 4});
+}
 
 // Rank 11 of the 25 values of five sorted columns (column c, level i on wire 8c + i).
 constexpr TNetwork Rank11Network() {
-  std::vector<int32_t> In;
+  std::array<int32_t, 25> In{};
   for (int32_t c = 0; c < 5; ++c)
-    for (int32_t i = 0; i < 5; ++i) In.push_back(8 * c + i);
-  return BuildNetwork(64, In, 8, {11});
+    for (int32_t i = 0; i < 5; ++i) In[static_cast<size_t>(5 * c + i)] = 8 * c + i;
+  return BuildNetwork(64, In, 8, std::array<int32_t, 1>{11});
 }
 
-// A network frozen into constants: its comparators and its output slots.
+// A network frozen into constants of its own size: its comparators and its output slots.
 template <size_t NOps, size_t NOut>
 struct TFixedNetwork {
   std::array<TNetOp, NOps> Ops{};
   std::array<int32_t, NOut> OutSlot{};
 };
 
-template <size_t NOps, size_t NOut, class BuildFn>
-constexpr TFixedNetwork<NOps, NOut> Freeze(BuildFn Build) {
-  const TNetwork Net = Build();
+template <size_t NOps, size_t NOut>
+constexpr TFixedNetwork<NOps, NOut> Freeze(const TNetwork& Net) {
   TFixedNetwork<NOps, NOut> F;
   for (size_t i = 0; i < NOps; ++i) F.Ops[i] = Net.Ops[i];
   for (size_t i = 0; i < NOut; ++i) F.OutSlot[i] = Net.OutSlot[i];
   return F;
 }
 
-constexpr auto Sort5 = Freeze<Sort5Network().Ops.size(), 5>(Sort5Network);
-constexpr auto Rank11 = Freeze<Rank11Network().Ops.size(), 1>(Rank11Network);
+constexpr TNetwork Sort5Built = Sort5Network();
+constexpr TNetwork Rank11Built = Rank11Network();
+constexpr auto Sort5 = Freeze<Sort5Built.OpCount, 5>(Sort5Built);
+constexpr auto Rank11 = Freeze<Rank11Built.OpCount, 1>(Rank11Built);
 
 template <TNetOp O, class V, class MinFn, class MaxFn>
 inline void Compare(V* v, MinFn& Min, MaxFn& Max) {
