@@ -136,10 +136,12 @@ TEST_F(CrsFileManageArchive, ZipRoundTripWithHostileNamesAndPasswords) {
     const String Archive = Case + PathDelim + u"-o " + Name + u".zip";
     ASSERT_TRUE(CrsFileManager->CrsCompressZipFile_Folder(ZipTool, Source, Archive, Password));
     if (!Password.empty()) {
-      // A wrong password is the tool's failure and extracts nothing.
+      // A wrong password is the tool's failure. (Zip's classic encryption checks a password by
+      // one byte, so about one wrong password in 256 gets past the check and leaves a file that
+      // fails its CRC: what lands in the folder is not promised, the failure is.)
       const String Wrong = Case + PathDelim + u"wrong";
       EXPECT_FALSE(CrsFileManager->CrsUnZipFile(UnZipTool, Archive, Wrong, Password + u"!"));
-      EXPECT_TRUE(Tree(Wrong).empty());
+      EXPECT_NE(Tree(Wrong + PathDelim + Name), Tree(Source));
     }
     const String Target = Case + PathDelim + u"-d unpacked";
     ASSERT_TRUE(CrsFileManager->CrsUnZipFile(UnZipTool, Archive, Target, Password));
