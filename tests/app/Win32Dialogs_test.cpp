@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -213,8 +215,9 @@ TEST_F(Win32FileDialogs, ACancelledDialogLeavesTheName) {
 
 TEST_F(Win32FileDialogs, AFolderDialogStartsOnTheFolderAndReturnsIt) {
   String Sel = Dir();
+  const std::wstring Leaf = FDir.substr(FDir.find_last_of(L'\\') + 1);
   // The folder dialog's caption is not ours to set; it is the one dialog of this thread's process.
-  std::thread User([] {
+  std::thread User([Leaf] {
     HWND Dlg = nullptr;
     for (int i = 0; i < 1000 && !(Dlg && IsWindowVisible(Dlg)); ++i) {
       Dlg = FindWindowW(L"#32770", nullptr);
@@ -224,7 +227,20 @@ TEST_F(Win32FileDialogs, AFolderDialogStartsOnTheFolderAndReturnsIt) {
       Sleep(10);
     }
     if (!Dlg) return;
-    Sleep(500);  // the start folder is selected once the tree is filled
+    // The start folder is selected once the tree is filled, which takes its time on a busy
+    // machine: wait (up to 20 s) until the tree's selected item is the folder.
+    const HWND Tree = FindWindowExW(Dlg, nullptr, WC_TREEVIEWW, nullptr);
+    for (int i = 0; Tree && i < 400; ++i) {
+      wchar_t Text[MAX_PATH] = {};
+      TVITEMW Item{};
+      Item.mask = TVIF_TEXT;
+      Item.hItem = TreeView_GetSelection(Tree);
+      Item.pszText = Text;
+      Item.cchTextMax = MAX_PATH;
+      if (Item.hItem && TreeView_GetItem(Tree, &Item) && lstrcmpiW(Text, Leaf.c_str()) == 0) break;
+      Sleep(50);
+    }
+    Sleep(100);
     PostMessageW(Dlg, WM_COMMAND, IDOK, 0);
   });
   const bool Ok = CrsFileManager->CrsSelectDirectory(Sel, u"", nullptr);
