@@ -7,6 +7,7 @@
 
 #include "Math2dLib/M2dTypeDefine.h"
 #include "RastLib/RastGVariable.h"
+#include "RastLib/RastManage.h"
 #include "RastLib/RastTypeDefine.h"
 
 #include <algorithm>
@@ -41,6 +42,22 @@ inline uint8_t MeanGray(uint8_t R, uint8_t G, uint8_t B) {
 // The gray of a colour: the channel mean, or V of HSV (the largest channel).
 inline uint8_t GrayOf(uint8_t R, uint8_t G, uint8_t B, TGrayScaleMethod aMethod) {
   return aMethod == gsHSV ? Max3(R, G, B) : MeanGray(R, G, B);
+}
+
+// Row arrays over the two bitmaps of a two-image operation, in the pixel size the arrays name;
+// false when either cannot be built.
+inline bool RowsOf(TBitmap* Bmp, TPConstRGB8sArray& Rows) {
+  return !!RastManager->CreateRGB8Scanlines_TBitmap(Bmp, Rows);
+}
+inline bool RowsOf(TBitmap* Bmp, TPConstBGR24sArray& Rows) {
+  return !!RastManager->CreateBGR24Scanlines_TBitmap(Bmp, Rows);
+}
+inline bool RowsOf(TBitmap* Bmp, TPConstBGR32sArray& Rows) {
+  return !!RastManager->CreateBGR32Scanlines_TBitmap(Bmp, Rows);
+}
+template <class TRows>
+bool RowsOfBoth(TBitmap* A, TBitmap* B, TRows& RowsA, TRows& RowsB) {
+  return RowsOf(A, RowsA) && RowsOf(B, RowsB);
 }
 
 // The pixels a row member processes: the active rectangle clamped into the image, inclusive.

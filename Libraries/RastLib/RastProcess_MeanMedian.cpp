@@ -543,16 +543,14 @@ LongBool TRastProcessor::MeanMedian_TBitmap8(TBitmap*, TBitmap*, TMeanMedianMode
 LongBool TRastProcessor::MeanMedian_TBitmap24(TBitmap* aBmp, TBitmap* nBmp, TMeanMedianMode aMode, int32_t aRadius) {
   if (!aBmp || !nBmp || aBmp == nBmp || aBmp->PixelFormat() != pf24bit || nBmp->PixelFormat() != pf24bit) return false;
   TPConstBGR24sArray a, n;
-  if (!RastManager->CreateBGR24Scanlines_TBitmap(aBmp, a) || !RastManager->CreateBGR24Scanlines_TBitmap(nBmp, n))
-    return false;
+  if (!RowsOfBoth(aBmp, nBmp, a, n)) return false;
   if (aBmp->Width() != nBmp->Width() || aBmp->Height() != nBmp->Height()) return false;
   return MeanMedian_Scanline24(a, n, aBmp->Width(), aBmp->Height(), aMode, aRadius);
 }
 LongBool TRastProcessor::MeanMedian_TBitmap32(TBitmap* aBmp, TBitmap* nBmp, TMeanMedianMode aMode, int32_t aRadius) {
   if (!aBmp || !nBmp || aBmp == nBmp || aBmp->PixelFormat() != pf32bit || nBmp->PixelFormat() != pf32bit) return false;
   TPConstBGR32sArray a, n;
-  if (!RastManager->CreateBGR32Scanlines_TBitmap(aBmp, a) || !RastManager->CreateBGR32Scanlines_TBitmap(nBmp, n))
-    return false;
+  if (!RowsOfBoth(aBmp, nBmp, a, n)) return false;
   if (aBmp->Width() != nBmp->Width() || aBmp->Height() != nBmp->Height()) return false;
   return MeanMedian_Scanline32(a, n, aBmp->Width(), aBmp->Height(), aMode, aRadius);
 }

@@ -241,24 +241,19 @@ LongBool TRastProcessor::LogicMerge_TBitmap(TBitmap* srcBmp, TBitmap* dstBmp, TL
       dstBmp, pValidRect, aInspectRoisList,
       [&](TBitmap*) {
         TPConstRGB8sArray s, d;
-        if (!RastManager->CreateRGB8Scanlines_TBitmap(srcBmp, s) || !RastManager->CreateRGB8Scanlines_TBitmap(dstBmp, d))
-          return LongBool(false);
+        if (!RowsOfBoth(srcBmp, dstBmp, s, d)) return LongBool(false);
         return ForEachRegion(
             [&] { return LogicMerge_Scanline8(s, d, W, H, aMethod, FPActImageProcessMinMax, pRGBTol); });
       },
       [&](TBitmap*) {
         TPConstBGR24sArray s, d;
-        if (!RastManager->CreateBGR24Scanlines_TBitmap(srcBmp, s) ||
-            !RastManager->CreateBGR24Scanlines_TBitmap(dstBmp, d))
-          return LongBool(false);
+        if (!RowsOfBoth(srcBmp, dstBmp, s, d)) return LongBool(false);
         return ForEachRegion(
             [&] { return LogicMerge_Scanline24(s, d, W, H, aMethod, FPActImageProcessMinMax, pRGBTol); });
       },
       [&](TBitmap*) {
         TPConstBGR32sArray s, d;
-        if (!RastManager->CreateBGR32Scanlines_TBitmap(srcBmp, s) ||
-            !RastManager->CreateBGR32Scanlines_TBitmap(dstBmp, d))
-          return LongBool(false);
+        if (!RowsOfBoth(srcBmp, dstBmp, s, d)) return LongBool(false);
         return ForEachRegion(
             [&] { return LogicMerge_Scanline32(s, d, W, H, aMethod, FPActImageProcessMinMax, pRGBTol); });
       });
@@ -346,8 +341,7 @@ LongBool TRastProcessor::Difference_TBitmap(TBitmap* srcBmp, TBitmap* dstBmp, in
         TPConstRGB8sArray s, d;
         TColorTable ts, td;
         int32_t cs = 0, cd = 0;
-        if (!RastManager->CreateRGB8Scanlines_TBitmap(srcBmp, s) ||
-            !RastManager->CreateRGB8Scanlines_TBitmap(dstBmp, d) || !RastManager->GetTColorTable(srcBmp, ts, cs) ||
+        if (!RowsOfBoth(srcBmp, dstBmp, s, d) || !RastManager->GetTColorTable(srcBmp, ts, cs) ||
             !RastManager->GetTColorTable(dstBmp, td, cd))
           return LongBool(false);
         return Counted([&](int64_t& n) {
@@ -357,9 +351,7 @@ LongBool TRastProcessor::Difference_TBitmap(TBitmap* srcBmp, TBitmap* dstBmp, in
       },
       [&](TBitmap*) {
         TPConstBGR24sArray s, d;
-        if (!RastManager->CreateBGR24Scanlines_TBitmap(srcBmp, s) ||
-            !RastManager->CreateBGR24Scanlines_TBitmap(dstBmp, d))
-          return LongBool(false);
+        if (!RowsOfBoth(srcBmp, dstBmp, s, d)) return LongBool(false);
         return Counted([&](int64_t& n) {
           return Difference_Scanline24(s, d, W, H, n, tolR, tolG, tolB, pDifferenceRGB, pBackRGB,
                                        FPActImageProcessMinMax);
@@ -367,9 +359,7 @@ LongBool TRastProcessor::Difference_TBitmap(TBitmap* srcBmp, TBitmap* dstBmp, in
       },
       [&](TBitmap*) {
         TPConstBGR32sArray s, d;
-        if (!RastManager->CreateBGR32Scanlines_TBitmap(srcBmp, s) ||
-            !RastManager->CreateBGR32Scanlines_TBitmap(dstBmp, d))
-          return LongBool(false);
+        if (!RowsOfBoth(srcBmp, dstBmp, s, d)) return LongBool(false);
         return Counted([&](int64_t& n) {
           return Difference_Scanline32(s, d, W, H, n, tolR, tolG, tolB, pDifferenceRGB, pBackRGB,
                                        FPActImageProcessMinMax);

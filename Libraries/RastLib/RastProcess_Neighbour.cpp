@@ -455,18 +455,15 @@ LongBool TRastProcessor::Mosaic_TBitmap0(TBitmap* oBmp, TBitmap* nBmp, int32_t t
   switch (oBmp->PixelFormat()) {
     case pf8bit: {
       TPConstRGB8sArray o, n;
-      return RastManager->CreateRGB8Scanlines_TBitmap(oBmp, o) && RastManager->CreateRGB8Scanlines_TBitmap(nBmp, n) &&
-             Mosaic_Scanlines8(o, n, W, H, tilePxls);
+      return RowsOfBoth(oBmp, nBmp, o, n) && Mosaic_Scanlines8(o, n, W, H, tilePxls);
     }
     case pf24bit: {
       TPConstBGR24sArray o, n;
-      return RastManager->CreateBGR24Scanlines_TBitmap(oBmp, o) &&
-             RastManager->CreateBGR24Scanlines_TBitmap(nBmp, n) && Mosaic_Scanline24(o, n, W, H, tilePxls);
+      return RowsOfBoth(oBmp, nBmp, o, n) && Mosaic_Scanline24(o, n, W, H, tilePxls);
     }
     case pf32bit: {
       TPConstBGR32sArray o, n;
-      return RastManager->CreateBGR32Scanlines_TBitmap(oBmp, o) &&
-             RastManager->CreateBGR32Scanlines_TBitmap(nBmp, n) && Mosaic_Scanline32(o, n, W, H, tilePxls);
+      return RowsOfBoth(oBmp, nBmp, o, n) && Mosaic_Scanline32(o, n, W, H, tilePxls);
     }
     default: return false;
   }
