@@ -122,6 +122,15 @@ bool IsFreeRarExtractor(const String& Tool) {
   return LowerCase(ChangeFileExt(ExtractFileName(Tool), String())).starts_with(u"unrar-free");
 }
 
+// Whether the line is an entry of a verbose listing: it begins with the entry's mode, a type
+// letter and nine permission letters ("drwxr-xr-x", "-rw-r--r--").
+bool IsListingEntry(const String& Line) {
+  if (Line.size() < 11 || Line[10] != u' ' || String(u"-dlbcps").find(Line[0]) == String::npos) return false;
+  for (size_t i = 1; i < 10; ++i)
+    if (String(u"-rwxsStT").find(Line[i]) == String::npos) return false;
+  return true;
+}
+
 // GNU tar's verbose listing: permissions, owner/group, size, date, time and the path, which runs
 // to the end of the line and may hold blanks. The owner/group field holds a separator too, so
 // the path is taken by its position. False for a line of another form.
@@ -298,13 +307,22 @@ bool TCrsFileManager::CrsGetTgzContents_FirstFolder(const String& fullTarExe, co
     RunAndCapture(QuoteCommandLineArg(fullTarExe), u"-tzvf " + QuoteCommandLineArg(FullPath(aFullTgzFn)),
                   [&Chunks](const String& Chunk) { Chunks.Add(Chunk); });
     if (Chunks.Count() < 1 || !StringManager) return false;
-    const String& Listing = Chunks.Strings(0);
+    // The tool's messages arrive in the same stream as its listing (a message names the tool by
+    // its path, which holds separators too), so the path is taken from the first line that is
+    // an entry of the listing: one that begins with the entry's mode.
+    String Output;
+    for (int32_t i = 0; i < Chunks.Count(); ++i) Output += Chunks.Strings(i);
     String Path;
-    if (!GnuListingPath(Listing, Path)) {
+    for (size_t At = 0; At < Output.size() && Path.empty();) {
+      size_t End = Output.find_first_of(u"\r\n", At);
+      if (End == String::npos) End = Output.size();
+      const String Line = Output.substr(At, End - At);
+      At = End + 1;
+      if (!IsListingEntry(Line) || GnuListingPath(Line, Path)) continue;
       // Other listings: the first field with a separator is the entry's path.
       T256Strings Fields;
       int32_t Count = 0;
-      StringManager->GetT256Strings(Listing, u" ", Count, Fields, false);
+      StringManager->GetT256Strings(Line, u" ", Count, Fields, false);
       for (int32_t i = 0; i < Count && i < int32_t(Fields.size()) && Path.empty(); ++i)
         if (Fields[size_t(i)].find_first_of(u"/\\") != String::npos) Path = Fields[size_t(i)];
     }

@@ -277,6 +277,35 @@ TEST_F(CrsFileManageArchive, RarExtractorGetsItsArgumentsAsIsAndCannotWaitForAPa
   EXPECT_EQ(ReadFile(Tool + u".args"), "x\n-r\n-o-\n-y\n-p-\n--\n" + ToUtf8(Archive) + "\n" + ToUtf8(Target) + "/\n");
 }
 
+// The listing's first folder comes from the listing's entries only: the tool's messages, which
+// share the stream and name the tool by its path, are no entries, in whichever order they come.
+TEST_F(CrsFileManageArchive, FirstFolderOfAListingSkipsTheToolsMessages) {
+  const String Archive = Dir / u"a.tgz";
+  WriteFile(Archive, "any");
+  struct TCase {
+    const char* Output;
+    bool Found;
+    const char* Folder;
+  };
+  const TCase Cases[] = {
+      {"/usr/bin/tar: a warning\n-rw-r--r-- me/me 3 2026-01-01 00:00 top dir/x.txt\n", true, "top dir"},
+      {"gzip: stdin: not in gzip format\n/usr/bin/tar: Child returned status 1\n", false, ""},
+      {"/usr/bin/tar: This does not look like a tar archive\n", false, ""},
+      {"drwxr-xr-x  0 me me 0 Jan  1 00:00 top/\n", true, "top"},
+      {"-rw-r--r-- me/me 3 2026-01-01 00:00 loose.txt\n", false, ""},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Output);
+    const String Tool = Dir / u"tar";
+    fs::remove(fs::path(Tool));
+    WriteFile(Tool, std::string("#!/bin/sh\nprintf '%s' '") + Case.Output + "'\nexit 2\n");
+    fs::permissions(fs::path(Tool), fs::perms::owner_all);
+    String First = u"stale";
+    EXPECT_EQ(CrsFileManager->CrsGetTgzContents_FirstFolder(Tool, Archive, First), Case.Found);
+    EXPECT_EQ(ToUtf8(First), Case.Folder);
+  }
+}
+
 TEST_F(CrsFileManageArchive, DirectoryCanZipUnZipRunsTheToolsBesideTheProgram) {
   REQUIRE_TOOL(ZipTool);
   REQUIRE_TOOL(UnZipTool);
