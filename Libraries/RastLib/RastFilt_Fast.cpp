@@ -124,7 +124,11 @@ bool detail::FilterFast3x3(const uint8_t* const* Src, uint8_t* const* Dst, int32
     for (size_t j = 0; j < 9; ++j) Same = Same && RastFilterKernels[f][j / 3][j % 3] == J.Weights[j];
     if (Same) J.Fixed = int32_t(f);
   }
-  const int32_t Level = std::min(FilterFastLevel, FilterTopLevel());
+  // A rectangle narrower than one vector of a level (in the columns whose taps all lie in the row)
+  // takes the widest level whose vectors fit, rather than scalar code.
+  const int64_t Inner = int64_t(std::min(Rect.Right, Width - 2) - std::max(Rect.Left, 1) + 1) * Channels;
+  int32_t Level = std::min(FilterFastLevel, FilterTopLevel());
+  while (Level > 1 && Inner < (int64_t(8) << Level)) --Level;
   if (Level >= 3)
     FilterLanesAvx512(J);
   else if (Level == 2)

@@ -253,11 +253,11 @@ void Run(const TLaneJob& J) {
       ScalarPixels<C>(J, Rows, OutY, Last + 1, J.Right);
       if (Two) ScalarPixels<C>(J, Rows + 1, OutZ, Last + 1, J.Right);
     }
-    // The two source rows and two target rows of the next pair are fetched while this one is
-    // made: the rows lie far apart in memory (and bottom-up), which the processor does not
-    // foresee by itself.
-    const uint8_t* const Ahead0 = SrcRow(y + 3);
-    const uint8_t* const Ahead1 = SrcRow(y + 4);
+    // The two source rows that the pair after next adds, and the two target rows of the next
+    // pair, are fetched while this pair is made: the rows lie far apart in memory (and
+    // bottom-up), which the processor does not foresee by itself.
+    const uint8_t* const Ahead0 = SrcRow(y + 5);
+    const uint8_t* const Ahead1 = SrcRow(y + 6);
     uint8_t* const NextY = J.Dst[LaneMin(y + 2, J.Bottom)];
     uint8_t* const NextZ = J.Dst[LaneMin(y + 3, J.Bottom)];
     auto StepAt = [&](size_t i) {
