@@ -74,6 +74,10 @@ namespace {
 
 using detail::TLaneJob;
 
+// The sums and the division of one step are built into the row loop, so that every sum stays in
+// a register (GCC leaves the bigger ones as calls that pass the sums through memory).
+#define QK_LANE_INLINE __attribute__((always_inline)) inline
+
 constexpr int32_t LaneMin(int32_t a, int32_t b) { return a < b ? a : b; }
 constexpr int32_t LaneMax(int32_t a, int32_t b) { return a < b ? b : a; }
 constexpr int32_t LaneClamp(int32_t v, int32_t Lo, int32_t Hi) { return v < Lo ? Lo : v > Hi ? Hi : v; }
@@ -84,7 +88,7 @@ template <class Isa, bool Neg>
 struct TDivOne {
   using V = typename Isa::V;
   explicit TDivOne(const TLaneJob&) {}
-  V operator()(V s) const { return s; }
+  QK_LANE_INLINE V operator()(V s) const { return s; }
 };
 
 template <class Isa, bool Neg>
@@ -94,7 +98,7 @@ struct TDivShift {
   int32_t Shift;
   explicit TDivShift(const TLaneJob& J)
       : Bias(Isa::Set(int16_t(J.Divisor / 2 - 1))), One(Isa::Set(1)), Shift(J.Shift) {}
-  V operator()(V s) const {
+  QK_LANE_INLINE V operator()(V s) const {
     return Isa::Sra(Isa::Add(Isa::Add(s, Bias), Isa::And(Isa::Sra(s, Shift), One)), Shift);
   }
 };
@@ -107,7 +111,7 @@ struct TDivOdd {
   explicit TDivOdd(const TLaneJob& J)
       : Zero(Isa::Set(0)), Top(Isa::Set(int16_t(256 * J.Divisor))), Bias(Isa::Set(int16_t(J.Divisor / 2))),
         M(Isa::Set(int16_t(J.Magic))), Shift(J.Shift) {}
-  V operator()(V s) const {
+  QK_LANE_INLINE V operator()(V s) const {
     if constexpr (Neg) s = Isa::Max(s, Zero);
     s = Isa::Min(s, Top);
     return Isa::Srl(Isa::MulHiU(Isa::Add(s, Bias), M), Shift);  // below 2^15 before the multiply
@@ -122,7 +126,7 @@ struct TDivMagic {
   explicit TDivMagic(const TLaneJob& J)
       : Zero(Isa::Set(0)), One(Isa::Set(1)), Top(Isa::Set(int16_t(256 * J.Divisor))), D(Isa::Set(int16_t(J.Divisor))),
         D2(Isa::Set(int16_t(2 * J.Divisor))), M(Isa::Set(int16_t(J.Magic))), Shift(J.Shift) {}
-  V operator()(V s) const {
+  QK_LANE_INLINE V operator()(V s) const {
     s = Isa::Min(Isa::Max(s, Zero), Top);
     const V n = Isa::Add(Isa::Add(s, s), D);  // below 2^16, read unsigned
     const V q = Isa::Srl(Isa::MulHiU(n, M), Shift);
@@ -135,7 +139,7 @@ struct TDivMagic {
 
 // Sums (Lo, Hi) += W * (L, H), with W a constant.
 template <class Isa, int W>
-inline void Tap(typename Isa::V& Lo, typename Isa::V& Hi, typename Isa::V L, typename Isa::V H) {
+QK_LANE_INLINE void Tap(typename Isa::V& Lo, typename Isa::V& Hi, typename Isa::V L, typename Isa::V H) {
   if constexpr (W == 1) {
     Lo = Isa::Add(Lo, L), Hi = Isa::Add(Hi, H);
   } else if constexpr (W == -1) {
@@ -144,6 +148,14 @@ inline void Tap(typename Isa::V& Lo, typename Isa::V& Hi, typename Isa::V L, typ
     Lo = Isa::Add(Lo, Isa::Add(L, L)), Hi = Isa::Add(Hi, Isa::Add(H, H));
   } else if constexpr (W == -2) {
     Lo = Isa::Sub(Lo, Isa::Add(L, L)), Hi = Isa::Sub(Hi, Isa::Add(H, H));
+  } else if constexpr (W == 4 || W == -4) {  // two doublings cost less than a multiplication
+    const auto L4 = Isa::Add(Isa::Add(L, L), Isa::Add(L, L)), H4 = Isa::Add(Isa::Add(H, H), Isa::Add(H, H));
+    if constexpr (W > 0) Lo = Isa::Add(Lo, L4), Hi = Isa::Add(Hi, H4);
+    else Lo = Isa::Sub(Lo, L4), Hi = Isa::Sub(Hi, H4);
+  } else if constexpr (W == 3 || W == -3) {
+    const auto L3 = Isa::Add(Isa::Add(L, L), L), H3 = Isa::Add(Isa::Add(H, H), H);
+    if constexpr (W > 0) Lo = Isa::Add(Lo, L3), Hi = Isa::Add(Hi, H3);
+    else Lo = Isa::Sub(Lo, L3), Hi = Isa::Sub(Hi, H3);
   } else if constexpr (W != 0) {
     const auto w = Isa::Set(int16_t(W));
     Lo = Isa::Add(Lo, Isa::Mul(L, w)), Hi = Isa::Add(Hi, Isa::Mul(H, w));
@@ -170,7 +182,7 @@ struct TFixedTaps {
 
   // Source row R, column offset L - 1: loaded and widened once for both sums.
   template <int R, int L>
-  static void One(const uint8_t* const* Rows, size_t i, V& Y0, V& Y1, V& Z0, V& Z1) {
+  QK_LANE_INLINE static void One(const uint8_t* const* Rows, size_t i, V& Y0, V& Y1, V& Z0, V& Z1) {
     constexpr int Wy = FixedWeight(I, R, L), Wz = FixedWeight(I, R - 1, L);
     if constexpr (Wy != 0 || Wz != 0) {
       const V v = Isa::LoadBytes(Rows[R] + i + ptrdiff_t((L - 1) * C));
@@ -179,7 +191,7 @@ struct TFixedTaps {
       Tap<Isa, Wz>(Z0, Z1, a, b);
     }
   }
-  void operator()(const uint8_t* const* Rows, size_t i, V& Y0, V& Y1, V& Z0, V& Z1) const {
+  QK_LANE_INLINE void operator()(const uint8_t* const* Rows, size_t i, V& Y0, V& Y1, V& Z0, V& Z1) const {
     Y0 = Y1 = Z0 = Z1 = Isa::Set(0);
     One<0, 0>(Rows, i, Y0, Y1, Z0, Z1), One<0, 1>(Rows, i, Y0, Y1, Z0, Z1), One<0, 2>(Rows, i, Y0, Y1, Z0, Z1);
     One<1, 0>(Rows, i, Y0, Y1, Z0, Z1), One<1, 1>(Rows, i, Y0, Y1, Z0, Z1), One<1, 2>(Rows, i, Y0, Y1, Z0, Z1);
@@ -195,7 +207,7 @@ struct TRuntimeTaps {
   explicit TRuntimeTaps(const TLaneJob& J) {
     for (int j = 0; j < 9; ++j) W[j] = Isa::Set(int16_t(J.Weights[j]));
   }
-  void operator()(const uint8_t* const* Rows, size_t i, V& Y0, V& Y1, V& Z0, V& Z1) const {
+  QK_LANE_INLINE void operator()(const uint8_t* const* Rows, size_t i, V& Y0, V& Y1, V& Z0, V& Z1) const {
     Y0 = Y1 = Z0 = Z1 = Isa::Set(0);
     for (int R = 0; R < 4; ++R)
       for (int L = 0; L < 3; ++L) {
@@ -260,7 +272,7 @@ void Run(const TLaneJob& J) {
     const uint8_t* const Ahead1 = SrcRow(y + 6);
     uint8_t* const NextY = J.Dst[LaneMin(y + 2, J.Bottom)];
     uint8_t* const NextZ = J.Dst[LaneMin(y + 3, J.Bottom)];
-    auto StepAt = [&](size_t i) {
+    auto StepAt = [&](size_t i) __attribute__((always_inline)) {
       V Y0, Y1, Z0, Z1;
       Sum(Rows, i, Y0, Y1, Z0, Z1);
       Isa::template Store<C == 4>(OutY + i, Isa::Pack(Divide(Y0), Divide(Y1)));
@@ -318,5 +330,7 @@ void RunLanes(const TLaneJob& J) {
   if (J.Channels == 3) RunAny<Isa, 3>(J, std::make_index_sequence<FilterMethodCount>());
   else RunAny<Isa, 4>(J, std::make_index_sequence<FilterMethodCount>());
 }
+
+#undef QK_LANE_INLINE
 
 }  // namespace
