@@ -54,14 +54,6 @@ struct TLaneJob {
   int32_t Fixed;   // the ordinal of the predefined kernel with these weights and divisor, or -1
 };
 
-// The division kind of a divisor of 1..127.
-constexpr TLaneDivKind LaneDivKindOf(int32_t Divisor) {
-  return Divisor == 1                       ? ldOne
-         : (Divisor & (Divisor - 1)) == 0   ? ldShift
-         : (Divisor & 1) != 0               ? ldOdd
-                                            : ldMagic;
-}
-
 // Run the job with the adapter of that file; the AVX2 and AVX-512 ones are called only where the
 // processor has those instructions.
 void FilterLanesSse2(const TLaneJob& J);
@@ -73,6 +65,14 @@ void FilterLanesAvx512(const TLaneJob& J);
 namespace {
 
 using detail::TLaneJob;
+
+// The division kind of a divisor of 1..127.
+constexpr detail::TLaneDivKind LaneDivKindOf(int32_t Divisor) {
+  return Divisor == 1                     ? detail::ldOne
+         : (Divisor & (Divisor - 1)) == 0 ? detail::ldShift
+         : (Divisor & 1) != 0             ? detail::ldOdd
+                                          : detail::ldMagic;
+}
 
 // The sums and the division of one step are built into the row loop, so that every sum stays in
 // a register (GCC leaves the bigger ones as calls that pass the sums through memory).
@@ -309,7 +309,7 @@ template <class Isa, int C, size_t I>
 void RunFixed(const TLaneJob& J) {
   using Taps = TFixedTaps<Isa, C, I>;
   constexpr bool Neg = FixedHasNegative(I);
-  constexpr detail::TLaneDivKind Kind = detail::LaneDivKindOf(RastFilterDivisors[I]);
+  constexpr detail::TLaneDivKind Kind = LaneDivKindOf(RastFilterDivisors[I]);
   if constexpr (Kind == detail::ldOne) Run<Isa, C, Taps, TDivOne<Isa, Neg>>(J);
   else if constexpr (Kind == detail::ldShift) Run<Isa, C, Taps, TDivShift<Isa, Neg>>(J);
   else if constexpr (Kind == detail::ldOdd) Run<Isa, C, Taps, TDivOdd<Isa, Neg>>(J);
