@@ -101,7 +101,8 @@ void BM_Filter3x3(benchmark::State& State, TFilterMethod Method, TPixelFormat Fm
   // Ours against the plain convolution on three bands of rows.
   TBitmap Want(Side, Side, Fmt);
   std::memcpy(Want.Bits(), Ours.Bits(), Bytes);
-  const auto* SrcRows = reinterpret_cast<const uint8_t* const*>(o24.data());
+  const auto* SrcRows = C == 3 ? reinterpret_cast<const uint8_t* const*>(o24.data())
+                               : reinterpret_cast<const uint8_t* const*>(o32.data());
   std::vector<uint8_t*> WantRows(Side);
   for (int32_t y = 0; y < Side; ++y) WantRows[size_t(y)] = Want.ScanLine(y);
   for (int32_t Top : {0, Side / 2 - 32, Side - 64})

@@ -140,7 +140,8 @@ bool FilterFast3x3(const uint8_t* const* Src, uint8_t* const* Dst, int32_t Width
                    const TRasFilterBox& Kernel, int32_t Divisor, const TRect& Rect);
 // Which convolution runs, so that each can be checked on any machine: 0 the plain loop only,
 // 1 the 16-bit lanes of SSE2, 2 AVX2 lanes, 3 (the default) AVX-512 lanes; a level the
-// processor lacks falls to the next one it has.
+// processor lacks falls to the next one it has, and so does a level whose vectors are wider than
+// the rectangle's rows.
 extern int32_t FilterFastLevel;
 // The highest of those levels this processor offers.
 int32_t FilterTopLevel();

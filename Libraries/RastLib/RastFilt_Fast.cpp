@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <vector>
 
 int32_t detail::FilterFastLevel = 3;
 
@@ -15,13 +14,15 @@ namespace {
 // 255 times this is the largest sum a 16-bit lane holds.
 constexpr int32_t MaxAbsWeightSum = 128;
 constexpr int32_t MaxFastDivisor = 127;
-// Targets from this size on are written with stream stores (about the size of a large L3 share).
-constexpr int64_t StreamBytes = int64_t(8) << 20;
 
 struct TSse2 {
   using V = __m128i;
-  static constexpr size_t Bytes = 16;  // bytes out per step; each V holds half of them
-  static V Load(const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static V LoadBytes(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  // The low and high eight bytes as 16-bit lanes.
+  static V WidenLo(V v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
+  static V WidenHi(V v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
+  // The lanes of WidenLo and WidenHi packed with saturation back to the bytes they came from.
+  static V Pack(V Lo, V Hi) { return _mm_packus_epi16(Lo, Hi); }
   static V Set(int16_t v) { return _mm_set1_epi16(v); }
   static V Add(V a, V b) { return _mm_add_epi16(a, b); }
   static V Sub(V a, V b) { return _mm_sub_epi16(a, b); }
@@ -33,21 +34,10 @@ struct TSse2 {
   static V CmpEq(V a, V b) { return _mm_cmpeq_epi16(a, b); }
   static V Sra(V a, int32_t n) { return _mm_sra_epi16(a, _mm_cvtsi32_si128(n)); }
   static V Srl(V a, int32_t n) { return _mm_srl_epi16(a, _mm_cvtsi32_si128(n)); }
-  // 16 bytes widened to 16 lanes.
-  static void Widen(const uint8_t* In, int16_t* Out) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
-  }
-  // Lo and Hi packed into 16 bytes at an address aligned to 16, past the caches.
-  static void StoreStream(uint8_t* Out, V Lo, V Hi) {
-    _mm_stream_si128(reinterpret_cast<__m128i*>(Out), _mm_packus_epi16(Lo, Hi));
-  }
-  static void Fence() { _mm_sfence(); }
-  // Lo and Hi packed with saturation into 16 bytes; KeepFourth keeps every fourth byte of Out.
+  static void PrefetchOut(const uint8_t* p) { __builtin_prefetch(p, 1); }
+  // 16 bytes stored; KeepFourth keeps every fourth byte of Out.
   template <bool KeepFourth>
-  static void Store(uint8_t* Out, V Lo, V Hi) {
-    __m128i Res = _mm_packus_epi16(Lo, Hi);
+  static void Store(uint8_t* Out, V Res) {
     if constexpr (KeepFourth) {
       const __m128i Alpha = _mm_set1_epi32(int32_t(0xFF000000u));
       const __m128i Old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Out));
@@ -76,13 +66,17 @@ TMagic FindMagic(uint32_t m, uint32_t nMax) {
   return {};
 }
 
+// The constant of each divisor that is not a power of two: for an odd one, floor(n / d) with n up
+// to 256d + (d - 1) / 2; for an even one, floor(n / 2d) with n up to 513d. Found once for all.
 const TMagic& MagicOf(int32_t Divisor) {
-  static std::array<TMagic, MaxFastDivisor + 1> Table{};
-  static std::array<bool, MaxFastDivisor + 1> Known{};
-  if (!Known[size_t(Divisor)]) {
-    Table[size_t(Divisor)] = FindMagic(uint32_t(2 * Divisor), uint32_t(513 * Divisor));
-    Known[size_t(Divisor)] = true;
-  }
+  static const std::array<TMagic, MaxFastDivisor + 1> Table = [] {
+    std::array<TMagic, MaxFastDivisor + 1> T{};
+    for (uint32_t d = 3; d <= MaxFastDivisor; ++d) {
+      if ((d & (d - 1)) == 0) continue;
+      T[d] = (d & 1) != 0 ? FindMagic(d, 256 * d + d / 2) : FindMagic(2 * d, 513 * d);
+    }
+    return T;
+  }();
   return Table[size_t(Divisor)];
 }
 
@@ -115,27 +109,26 @@ bool detail::FilterFast3x3(const uint8_t* const* Src, uint8_t* const* Dst, int32
     }
   }
   if (AbsSum > MaxAbsWeightSum) return false;
-  if (Divisor == 1) {
-    J.DivKind = ldOne;
-  } else if ((Divisor & (Divisor - 1)) == 0) {
-    J.DivKind = ldShift;
+  J.DivKind = LaneDivKindOf(Divisor);
+  if (J.DivKind == ldShift) {
     while ((1 << J.Shift) < Divisor) ++J.Shift;
-  } else {
+  } else if (J.DivKind == ldOdd || J.DivKind == ldMagic) {
     const TMagic& M = MagicOf(Divisor);
     if (!M.Ok) return false;
-    J.DivKind = ldMagic, J.Magic = M.M, J.Shift = M.Shift;
+    J.Magic = M.M, J.Shift = M.Shift;
   }
+  // The predefined kernels with their own divisors run with both as constants.
   J.Fixed = -1;
   for (size_t f = 0; f < FilterMethodCount && J.Fixed < 0; ++f) {
-    bool Same = true;
+    bool Same = RastFilterDivisors[f] == Divisor;
     for (size_t j = 0; j < 9; ++j) Same = Same && RastFilterKernels[f][j / 3][j % 3] == J.Weights[j];
     if (Same) J.Fixed = int32_t(f);
   }
-  J.Stream = int64_t(Rect.Right - Rect.Left + 1) * Channels * (Rect.Bottom - Rect.Top + 1) >= StreamBytes;
-  const size_t Entries = LaneRowEntries(J);
-  std::vector<int16_t> Rows(3 * Entries);
-  for (size_t s = 0; s < 3; ++s) J.Rows[s] = Rows.data() + s * Entries;
-  const int32_t Level = std::min(FilterFastLevel, FilterTopLevel());
+  // A rectangle narrower than one vector of a level (in the columns whose taps all lie in the row)
+  // takes the widest level whose vectors fit, rather than scalar code.
+  const int64_t Inner = int64_t(std::min(Rect.Right, Width - 2) - std::max(Rect.Left, 1) + 1) * Channels;
+  int32_t Level = std::min(FilterFastLevel, FilterTopLevel());
+  while (Level > 1 && Inner < (int64_t(8) << Level)) --Level;
   if (Level >= 3)
     FilterLanesAvx512(J);
   else if (Level == 2)

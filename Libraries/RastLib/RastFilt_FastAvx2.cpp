@@ -8,8 +8,13 @@ namespace {
 
 struct TAvx2 {
   using V = __m256i;
-  static constexpr size_t Bytes = 32;  // bytes out per step; each V holds half of them
-  static V Load(const int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  static V LoadBytes(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  // The low and high eight bytes of each 128-bit half as 16-bit lanes.
+  static V WidenLo(V v) { return _mm256_unpacklo_epi8(v, _mm256_setzero_si256()); }
+  static V WidenHi(V v) { return _mm256_unpackhi_epi8(v, _mm256_setzero_si256()); }
+  // The lanes of WidenLo and WidenHi packed with saturation back to the bytes they came from (the
+  // pack works per 128-bit half, as the widening does).
+  static V Pack(V Lo, V Hi) { return _mm256_packus_epi16(Lo, Hi); }
   static V Set(int16_t v) { return _mm256_set1_epi16(v); }
   static V Add(V a, V b) { return _mm256_add_epi16(a, b); }
   static V Sub(V a, V b) { return _mm256_sub_epi16(a, b); }
@@ -21,23 +26,10 @@ struct TAvx2 {
   static V CmpEq(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
   static V Sra(V a, int32_t n) { return _mm256_sra_epi16(a, _mm_cvtsi32_si128(n)); }
   static V Srl(V a, int32_t n) { return _mm256_srl_epi16(a, _mm_cvtsi32_si128(n)); }
-  // 32 bytes widened to 32 lanes.
-  static void Widen(const uint8_t* In, int16_t* Out) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In + 16));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out), _mm256_cvtepu8_epi16(a));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + 16), _mm256_cvtepu8_epi16(b));
-  }
-  // Lo and Hi packed into 32 bytes at an address aligned to 32, past the caches.
-  static void StoreStream(uint8_t* Out, V Lo, V Hi) {
-    _mm256_stream_si256(reinterpret_cast<__m256i*>(Out), _mm256_permute4x64_epi64(_mm256_packus_epi16(Lo, Hi), 0xD8));
-  }
-  static void Fence() { _mm_sfence(); }
-  // Lo and Hi packed with saturation into 32 bytes in order (the pack works per 128-bit half,
-  // the permute puts the halves back in place); KeepFourth keeps every fourth byte of Out.
+  static void PrefetchOut(const uint8_t* p) { __builtin_prefetch(p, 1); }
+  // 32 bytes stored; KeepFourth keeps every fourth byte of Out.
   template <bool KeepFourth>
-  static void Store(uint8_t* Out, V Lo, V Hi) {
-    __m256i Res = _mm256_permute4x64_epi64(_mm256_packus_epi16(Lo, Hi), 0xD8);
+  static void Store(uint8_t* Out, V Res) {
     if constexpr (KeepFourth) {
       const __m256i Alpha = _mm256_set1_epi32(int32_t(0xFF000000u));
       const __m256i Old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Out));

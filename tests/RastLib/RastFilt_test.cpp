@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -195,6 +196,83 @@ TEST(RastFilt, AnyKernelAndDivisorMatchesThePlainConvolution) {
       }
 }
 
+// Every width up to 40 and height up to 5 (the vector steps, the overlapping last step, the
+// edge columns, rows too narrow for a vector and the last row of an odd height), each kernel
+// with its divisor, at every level: equal to the plain loop. The target's own fourth bytes stay.
+TEST(RastFilt, EverySmallShapeMatchesThePlainLoopAtEveryLevel) {
+  for (TPixelFormat Fmt : {pf24bit, pf32bit})
+    for (int32_t W = 1; W <= 40; ++W)
+      for (int32_t H = 1; H <= 5; ++H)
+        for (size_t m = 0; m < FilterMethodCount; ++m) {
+          const TBitmap Src = MakeImage(W, H, Fmt, m % 3 == 2 ? fAllWhite : fRandom, uint32_t(W * 8 + H));
+          const TBitmap Before = MakeImage(W, H, Fmt, fRandom, 99);
+          auto FilterAt = [&](int32_t Level) {
+            const TLevel Using(Level);
+            TBitmap Out = Before;
+            TPConstBGR24sArray o24, n24;
+            TPConstBGR32sArray o32, n32;
+            bool Ok;
+            if (Fmt == pf24bit) {
+              RastManager->CreateBGR24Scanlines_TBitmap(const_cast<TBitmap*>(&Src), o24);
+              RastManager->CreateBGR24Scanlines_TBitmap(&Out, n24);
+              Ok = bool(F().Filter0_Scanline24(o24, n24, W, H, TFilterMethod(m)));
+            } else {
+              RastManager->CreateBGR32Scanlines_TBitmap(const_cast<TBitmap*>(&Src), o32);
+              RastManager->CreateBGR32Scanlines_TBitmap(&Out, n32);
+              Ok = bool(F().Filter0_Scanline32(o32, n32, W, H, TFilterMethod(m)));
+            }
+            EXPECT_TRUE(Ok);
+            return Out;
+          };
+          const TBitmap Plain = FilterAt(0);
+          for (int32_t Level = 1; Level <= detail::FilterTopLevel(); ++Level)
+            ASSERT_EQ(FirstDifference(FilterAt(Level), Plain), "")
+                << "level " << Level << ", method " << m << ", " << (Fmt == pf24bit ? 24 : 32) << " bits, " << W
+                << " x " << H;
+        }
+}
+
+// Every divisor the lanes take (1..127), over sums that reach every value the lanes can hold:
+// the kernel s = p(x) + 127 p(x + 1) (and its negation) over rows whose even pixels run through
+// 0..255 and whose odd pixels hold one value a row, a different one in each channel. Each result
+// is the rounded quotient of the known sum (halves to even), at every level; the few even
+// divisors without a proven constant take the plain loop.
+TEST(RastFilt, EveryDivisorRoundsEverySumExactly) {
+  constexpr int32_t W = 512, H = 86;
+  TBitmap Src(W, H, pf24bit);
+  for (int32_t y = 0; y < H; ++y)
+    for (int32_t x = 0; x < W; ++x)
+      for (int32_t c = 0; c < 3; ++c) Src.ScanLine(y)[x * 3 + c] = uint8_t(x % 2 == 0 ? x / 2 : std::min(3 * y + c, 255));
+  TPConstBGR24sArray o, n;
+  RastManager->CreateBGR24Scanlines_TBitmap(&Src, o);
+  for (int32_t Sign : {1, -1}) {
+    const TRasFilterBox K = Box({{0, 0, 0}, {0, int16_t(Sign), int16_t(127 * Sign)}, {0, 0, 0}});
+    for (int32_t Div = 1; Div <= 127; ++Div) {
+      // Round(s / Div) held within 0..255: a sum of 0 or less gives 0.
+      std::vector<uint8_t> Want(size_t(W) * 3 * H);
+      for (int32_t y = 0; y < H; ++y) {
+        const uint8_t* p = Src.ScanLine(y);
+        for (int32_t i = 0; i < W * 3; ++i) {
+          const int32_t Sum = Sign * (p[i] + 127 * p[std::min(i + 3, W * 3 - 3 + i % 3)]);
+          int32_t q = Sum / Div;
+          const int32_t r2 = 2 * (Sum % Div);
+          if (Sum > 0 && (r2 > Div || (r2 == Div && q % 2 == 1))) ++q;
+          Want[size_t(y) * W * 3 + size_t(i)] = uint8_t(std::clamp(q, 0, 255));
+        }
+      }
+      for (int32_t Level = 1; Level <= detail::FilterTopLevel(); ++Level) {
+        const TLevel Using(Level);
+        TBitmap Got(W, H, pf24bit);
+        RastManager->CreateBGR24Scanlines_TBitmap(&Got, n);
+        ASSERT_TRUE(F().Filter1_Scanline24(o, n, W, H, K, Div));
+        for (int32_t y = 0; y < H; ++y)
+          ASSERT_EQ(std::memcmp(Got.ScanLine(y), &Want[size_t(y) * W * 3], size_t(W) * 3), 0)
+              << "level " << Level << ", divisor " << Div * Sign << ", row " << y;
+      }
+    }
+  }
+}
+
 TEST(RastFilt, TheDivisionRoundsHalvesToEven) {
   struct Case {
     int64_t Sum;
@@ -248,6 +326,22 @@ TEST(RastFilt, OnlyTheRectangleChanges) {
       EXPECT_EQ(FirstDifference(Got, Want), "") << "case " << i;
       EXPECT_EQ(F().FPActImageProcessMinMax, nullptr);
     }
+  // Wide rectangles, so that the vector steps start and end inside the rows, at every level,
+  // with a predefined kernel and with kernels of weights held in registers.
+  const TRect Wide[] = {{1, 1, 98, 6}, {5, 0, 77, 7}, {0, 3, 99, 3}, {30, 2, 99, 5}, {0, 0, 69, 7}};
+  const TRasFilterBox Kernels[] = {RastFilterBoxes[fmDryPaint], Box({{3, 7, -2}, {5, 11, 1}, {-1, 9, 6}})};
+  for (int32_t Level : Levels())
+    for (TPixelFormat Fmt : {pf24bit, pf32bit})
+      for (size_t k = 0; k < std::size(Kernels); ++k)
+        for (size_t i = 0; i < std::size(Wide); ++i) {
+          const TLevel Using(Level);
+          TBitmap Src = MakeImage(100, 8, Fmt, fRandom, uint32_t(i)), Got, Want = Src;
+          ReferenceFilter(Src, Want, Kernels[k], 7, &Wide[i]);
+          ASSERT_TRUE(F().FilterBox_TBitmap(&Src, Kernels[k], 7, &Got, &Wide[i]));
+          EXPECT_EQ(FirstDifference(Got, Want), "")
+              << "level " << Level << ", kernel " << k << ", rectangle " << i << ", " << (Fmt == pf24bit ? 24 : 32)
+              << " bits";
+        }
   // A rectangle whose bottom is above its top filters nothing and succeeds.
   TBitmap Src = MakeImage(10, 10, pf24bit, fRandom), Got;
   const TRect Upside{0, 6, 9, 2};
@@ -331,7 +425,7 @@ TEST(RastFilt, EightBitImagesGoThroughTwentyFourBits) {
   EXPECT_EQ(Got2.PixelFormat(), pf8bit);
 }
 
-// A target past the caches is written by stream stores from the first aligned byte of each row.
+// A large image, whose rows lie far apart and are fetched ahead, matches the plain loop.
 TEST(RastFilt, ALargeImageMatchesThePlainLoop) {
   TBitmap Src = MakeImage(1701, 1700, pf24bit, fRandom), Plain, Fast;
   {
