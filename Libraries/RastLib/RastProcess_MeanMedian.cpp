@@ -4,13 +4,15 @@
 // Every path gives what sliding per-channel window histograms give: the mean rounded (the window
 // count is odd, so there are no halves), the median the value where the running count first
 // reaches half the window (count div 2), and never 0. The small windows run over byte vectors:
-// column sorts shared by neighbouring windows for the 3 x 3 and 5 x 5 medians (a pruned merge
-// network for the 5 x 5, unrolled at compile time), separable sums and separable minimum and
-// maximum for the rest. Larger windows slide two-level histograms.
+// column sorts shared by neighbouring windows for the 3 x 3 and 5 x 5 medians (the 3 x 3 and the
+// mean in RastProcess_Rows.h; a pruned merge network for the 5 x 5, unrolled at compile time),
+// column sums that follow the window down for the mean, and separable minimum and maximum.
+// Larger windows slide two-level histograms.
 #include "RastLib/RastProcess.h"
 
 #include "RastLib/RastManage.h"
 #include "RastLib/RastProcess_Kernel.h"
+#include "RastLib/RastProcess_Rows.h"
 #include "RastLib/RastProcess_Simd.h"
 
 #include <algorithm>
@@ -41,68 +43,6 @@ TOutRange OutRange(int32_t W, int32_t H, int32_t Rad, const TRect* pActive) {
     o.Y0 = std::max(o.Y0, a.Top), o.Y1 = std::min(o.Y1, a.Bottom);
   }
   return o;
-}
-
-inline uint8_t Mid3(uint8_t a, uint8_t b, uint8_t c) {
-  return std::max(std::min(a, b), std::min(std::max(a, b), c));
-}
-inline TU8x16 Mid3(TU8x16 a, TU8x16 b, TU8x16 c) { return VMax(VMin(a, b), VMin(VMax(a, b), c)); }
-
-// ---- 3 x 3 median -------------------------------------------------------------------------------
-// Each column of three is sorted once (Lo <= Mi <= Hi) and shared by the three windows over it.
-// With the three columns of a window sorted and then each level sorted across them, the element
-// of rank 3 (the fourth smallest) is the median of the level-0 middle and top, the level-1 bottom
-// and middle and the level-2 bottom; with the orders already known that is med3 of three terms.
-
-inline TU8x16 Median9Rank3V(TU8x16 la, TU8x16 lb, TU8x16 lc, TU8x16 ma, TU8x16 mb, TU8x16 mc, TU8x16 ha,
-                            TU8x16 hb, TU8x16 hc) {
-  const TU8x16 M01 = Mid3(la, lb, lc), M02 = VMax(VMax(la, lb), lc);
-  const TU8x16 M10 = VMin(VMin(ma, mb), mc), M11 = Mid3(ma, mb, mc);
-  const TU8x16 M20 = VMin(VMin(ha, hb), hc);
-  return Mid3(M20, VMax(M01, M10), VMin(M02, M11));
-}
-inline uint8_t Median9Rank3S(uint8_t la, uint8_t lb, uint8_t lc, uint8_t ma, uint8_t mb, uint8_t mc, uint8_t ha,
-                             uint8_t hb, uint8_t hc) {
-  const uint8_t M01 = Mid3(la, lb, lc), M02 = std::max({la, lb, lc});
-  const uint8_t M10 = std::min({ma, mb, mc}), M11 = Mid3(ma, mb, mc);
-  const uint8_t M20 = std::min({ha, hb, hc});
-  return Mid3(M20, std::max(M01, M10), std::min(M02, M11));
-}
-
-// One output row of bytes: Out[i] for i in [0, n), the window's centre column at byte i + P of
-// the column arrays.
-void Median3Row(const uint8_t* Lo, const uint8_t* Mi, const uint8_t* Hi, int32_t P, uint8_t* Out, int32_t n) {
-  const TU8x16 One = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-  int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const TU8x16 m = Median9Rank3V(LoadU8(Lo + i), LoadU8(Lo + i + P), LoadU8(Lo + i + 2 * P), LoadU8(Mi + i),
-                                   LoadU8(Mi + i + P), LoadU8(Mi + i + 2 * P), LoadU8(Hi + i), LoadU8(Hi + i + P),
-                                   LoadU8(Hi + i + 2 * P));
-    StoreU8(Out + i, VMax(m, One));
-  }
-  for (; i < n; ++i) {
-    const uint8_t m = Median9Rank3S(Lo[i], Lo[i + P], Lo[i + 2 * P], Mi[i], Mi[i + P], Mi[i + 2 * P], Hi[i],
-                                    Hi[i + P], Hi[i + 2 * P]);
-    Out[i] = std::max<uint8_t>(m, 1);
-  }
-}
-
-void SortColumns3(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* Lo, uint8_t* Mi, uint8_t* Hi,
-                  int32_t n) {
-  int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const TU8x16 x = LoadU8(a + i), y = LoadU8(b + i), z = LoadU8(c + i);
-    const TU8x16 mn = VMin(x, y), mx = VMax(x, y);
-    StoreU8(Lo + i, VMin(mn, z));
-    StoreU8(Hi + i, VMax(mx, z));
-    StoreU8(Mi + i, VMax(mn, VMin(mx, z)));
-  }
-  for (; i < n; ++i) {
-    const uint8_t x = a[i], y = b[i], z = c[i];
-    Lo[i] = std::min({x, y, z});
-    Hi[i] = std::max({x, y, z});
-    Mi[i] = Mid3(x, y, z);
-  }
 }
 
 // ---- comparator networks over byte vectors ----------------------------------------------------
@@ -292,51 +232,6 @@ void ExtremeAcross(const uint8_t* V, int32_t P, int32_t Span, uint8_t* Out, int3
   }
 }
 
-void SumRows(const uint8_t* const* Src, int32_t Count, uint16_t* S, int32_t n) {
-  int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    TU16x8 lo = {}, hi = {};
-    for (int32_t k = 0; k < Count; ++k) {
-      const TU8x16 v = LoadU8(Src[k] + i);
-      lo += WidenLo(v), hi += WidenHi(v);
-    }
-    StoreU16(S + i, lo), StoreU16(S + i + 8, hi);
-  }
-  for (; i < n; ++i) {
-    uint16_t s = 0;
-    for (int32_t k = 0; k < Count; ++k) s = static_cast<uint16_t>(s + Src[k][i]);
-    S[i] = s;
-  }
-}
-
-// Out[i] = Round((S[i] + S[i + P] + ... ) / N), no halves since N is odd: (2 sum + N) div 2N.
-template <int32_t N>
-void MeanAcross(const uint16_t* S, int32_t P, int32_t Span, uint8_t* Out, int32_t n) {
-  int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    TU16x8 lo = LoadU16(S + i), hi = LoadU16(S + i + 8);
-    for (int32_t k = 1; k < Span; ++k) lo += LoadU16(S + i + k * P), hi += LoadU16(S + i + 8 + k * P);
-    // Sums of up to 25 bytes: 2 sum + N stays within 16 bits.
-    constexpr uint16_t Half = N, Den = 2 * N;
-    lo = (lo + lo + Half) / Den;
-    hi = (hi + hi + Half) / Den;
-    StoreU8(Out + i, Narrow(lo, hi));
-  }
-  for (; i < n; ++i) {
-    uint32_t s = 0;
-    for (int32_t k = 0; k < Span; ++k) s += S[i + k * P];
-    Out[i] = static_cast<uint8_t>((2 * s + N) / (2 * N));
-  }
-}
-
-void MeanAcrossAny(const uint16_t* S, int32_t P, int32_t Span, int32_t N, uint8_t* Out, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) {
-    uint32_t s = 0;
-    for (int32_t k = 0; k < Span; ++k) s += S[i + k * P];
-    Out[i] = static_cast<uint8_t>((2 * s + static_cast<uint32_t>(N)) / (2 * static_cast<uint32_t>(N)));
-  }
-}
-
 // ---- sliding histograms -----------------------------------------------------------------------
 
 // A window histogram of one channel with a 16-bin coarse level, so the median is two short walks.
@@ -463,19 +358,19 @@ bool MeanMedianRows(const std::vector<TPixel*>& aRows, std::vector<TPixel*>& nRo
   // Byte-vector paths. A row of results covers pixels X0..X1; its windows read X0-Rad..X1+Rad.
   const int32_t Span = 2 * Rad + 1;
   const int32_t InLen = (o.X1 - o.X0 + 1 + 2 * Rad) * P, OutLen = (o.X1 - o.X0 + 1) * P;
-  std::vector<uint8_t> A(static_cast<size_t>(InLen) * 5 + 16), Res(static_cast<size_t>(OutLen) + 16);
-  std::vector<uint16_t> S(static_cast<size_t>(InLen) + 16);
+  std::vector<uint8_t> A(std::max(static_cast<size_t>(InLen) * 5 + 16, Median3WorkBytes)),
+      Res(static_cast<size_t>(OutLen) + 16);
+  std::vector<uint16_t> S(aMode == mmMean ? static_cast<size_t>(InLen) + 16 : 0);
   std::vector<const uint8_t*> Src(static_cast<size_t>(Span));
-  const int32_t N = Span * Span;
+  const TRowKernels& Rows = RowKernels();
+  const TMeanDivisor Divisor = aMode == mmMean ? MeanDivisorOf(static_cast<uint32_t>(Span * Span)) : TMeanDivisor{};
   for (int32_t y = o.Y0; y <= o.Y1; ++y) {
     for (int32_t k = 0; k < Span; ++k)
       Src[static_cast<size_t>(k)] = In[static_cast<size_t>(y - Rad + k)] + static_cast<ptrdiff_t>(o.X0 - Rad) * P;
     switch (aMode) {
       case mmMedian:
         if (Rad == 1) {
-          uint8_t *Lo = A.data(), *Mi = Lo + InLen, *Hi = Mi + InLen;
-          SortColumns3(Src[0], Src[1], Src[2], Lo, Mi, Hi, InLen);
-          Median3Row(Lo, Mi, Hi, P, Res.data(), OutLen);
+          Rows.Median3(Src[0], Src[1], Src[2], P, Res.data(), OutLen, A.data());
         } else {
           uint8_t* Lev[5];
           for (int32_t i = 0; i < 5; ++i) Lev[i] = A.data() + static_cast<size_t>(i) * static_cast<size_t>(InLen);
@@ -492,10 +387,9 @@ bool MeanMedianRows(const std::vector<TPixel*>& aRows, std::vector<TPixel*>& nRo
         ExtremeAcross<true>(A.data(), P, Span, Res.data(), OutLen);
         break;
       case mmMean:
-        SumRows(Src.data(), Span, S.data(), InLen);
-        if (N == 9) MeanAcross<9>(S.data(), P, Span, Res.data(), OutLen);
-        else if (N == 25) MeanAcross<25>(S.data(), P, Span, Res.data(), OutLen);
-        else MeanAcrossAny(S.data(), P, Span, N, Res.data(), OutLen);
+        // The column sums follow the window down: the row above it leaves, the one below enters.
+        Rows.Mean(Src.data(), Span, y == o.Y0 ? nullptr : In[static_cast<size_t>(y - Rad - 1)] + static_cast<ptrdiff_t>(o.X0 - Rad) * P,
+                  S.data(), InLen, P, Divisor, Res.data());
         break;
     }
     uint8_t* Dst = Out[static_cast<size_t>(y)] + static_cast<ptrdiff_t>(o.X0) * P;

@@ -1,0 +1,211 @@
+// The row loops of RastProcess_Rows.h written once over a vector width. Included only by
+// RastProcess_Rows.cpp (SSE2) and RastProcess_RowsAvx2.cpp (AVX2): every function is a template
+// over the traits type V that each of them declares in its own unnamed namespace, so nothing
+// built here has a symbol the two files share, and the linker can never hand AVX2 code to a
+// processor without it. V gives: U8 / U16 (a vector of bytes / of 16-bit lanes), Bytes (bytes of
+// a U8; a U16 holds Bytes / 2 lanes), Load, Store, Set, Min, Max, Avg (rounded up), And, Xor,
+// AndNot (~a & b), Sub, Widen (Bytes / 2 bytes to lanes), Load16, Store16, Set16, Add16, Sub16,
+// MulHi16, Srl16 and Narrow (two U16 of values <= 255 back to bytes, in order).
+#pragma once
+
+#include "RastLib/RastProcess_Rows.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace detail::rows {
+
+template <class V>
+inline uint8_t Lesser(uint8_t a, uint8_t b) {
+  return a < b ? a : b;
+}
+template <class V>
+inline uint8_t Greater(uint8_t a, uint8_t b) {
+  return a > b ? a : b;
+}
+
+// ---- 3 x 3 median -------------------------------------------------------------------------------
+// Each column of three is sorted once (Lo <= Mi <= Hi) and shared by the three windows over it.
+// With the three columns of a window sorted and then each level sorted across them, the element
+// of rank 3 (the fourth smallest) is the median of the level-0 middle and top, the level-1 bottom
+// and middle and the level-2 bottom; with the orders already known that is the middle of three.
+
+template <class V>
+inline typename V::U8 Mid3(typename V::U8 a, typename V::U8 b, typename V::U8 c) {
+  return V::Max(V::Min(a, b), V::Min(V::Max(a, b), c));
+}
+template <class V>
+inline uint8_t Mid3Byte(uint8_t a, uint8_t b, uint8_t c) {
+  return Greater<V>(Lesser<V>(a, b), Lesser<V>(Greater<V>(a, b), c));
+}
+
+template <class V>
+void SortColumns3(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* Lo, uint8_t* Mi, uint8_t* Hi,
+                  int32_t n) {
+  int32_t i = 0;
+  for (; i + V::Bytes <= n; i += V::Bytes) {
+    const typename V::U8 x = V::Load(a + i), y = V::Load(b + i), z = V::Load(c + i);
+    const typename V::U8 mn = V::Min(x, y), mx = V::Max(x, y);
+    V::Store(Lo + i, V::Min(mn, z));
+    V::Store(Hi + i, V::Max(mx, z));
+    V::Store(Mi + i, V::Max(mn, V::Min(mx, z)));
+  }
+  for (; i < n; ++i) {
+    const uint8_t x = a[i], y = b[i], z = c[i];
+    Lo[i] = Lesser<V>(Lesser<V>(x, y), z);
+    Hi[i] = Greater<V>(Greater<V>(x, y), z);
+    Mi[i] = Mid3Byte<V>(x, y, z);
+  }
+}
+
+template <class V>
+void Median3Row(const uint8_t* R0, const uint8_t* R1, const uint8_t* R2, int32_t P, uint8_t* Out, int32_t n,
+                uint8_t* Work) {
+  using U8 = typename V::U8;
+  const U8 One = V::Set(1);
+  uint8_t* Lo = Work;
+  uint8_t* Mi = Lo + Median3Chunk + 64;
+  uint8_t* Hi = Mi + Median3Chunk + 64;
+  // A chunk of output bytes at a time, so that its sorted columns stay in the first-level cache.
+  for (int32_t c0 = 0; c0 < n; c0 += Median3Chunk) {
+    const int32_t Len = n - c0 < Median3Chunk ? n - c0 : Median3Chunk;
+    SortColumns3<V>(R0 + c0, R1 + c0, R2 + c0, Lo, Mi, Hi, Len + 2 * P);
+    uint8_t* Dst = Out + c0;
+    int32_t i = 0;
+    for (; i + V::Bytes <= Len; i += V::Bytes) {
+      const U8 la = V::Load(Lo + i), lb = V::Load(Lo + i + P), lc = V::Load(Lo + i + 2 * P);
+      const U8 ma = V::Load(Mi + i), mb = V::Load(Mi + i + P), mc = V::Load(Mi + i + 2 * P);
+      const U8 ha = V::Load(Hi + i), hb = V::Load(Hi + i + P), hc = V::Load(Hi + i + 2 * P);
+      const U8 M01 = Mid3<V>(la, lb, lc), M02 = V::Max(V::Max(la, lb), lc);
+      const U8 M10 = V::Min(V::Min(ma, mb), mc), M11 = Mid3<V>(ma, mb, mc);
+      const U8 M20 = V::Min(V::Min(ha, hb), hc);
+      V::Store(Dst + i, V::Max(Mid3<V>(M20, V::Max(M01, M10), V::Min(M02, M11)), One));
+    }
+    for (; i < Len; ++i) {
+      const uint8_t la = Lo[i], lb = Lo[i + P], lc = Lo[i + 2 * P];
+      const uint8_t ma = Mi[i], mb = Mi[i + P], mc = Mi[i + 2 * P];
+      const uint8_t ha = Hi[i], hb = Hi[i + P], hc = Hi[i + 2 * P];
+      const uint8_t M01 = Mid3Byte<V>(la, lb, lc), M02 = Greater<V>(Greater<V>(la, lb), lc);
+      const uint8_t M10 = Lesser<V>(Lesser<V>(ma, mb), mc), M11 = Mid3Byte<V>(ma, mb, mc);
+      const uint8_t M20 = Lesser<V>(Lesser<V>(ha, hb), hc);
+      Dst[i] = Greater<V>(Mid3Byte<V>(M20, Greater<V>(M01, M10), Lesser<V>(M02, M11)), 1);
+    }
+  }
+}
+
+// ---- window mean ------------------------------------------------------------------------------------
+
+// S[k] for k in [k0, k1): summed afresh from the Span rows, or moved one row down.
+template <class V>
+void UpdateSums(const uint8_t* const* Src, int32_t Span, const uint8_t* Leaving, uint16_t* S, int32_t k0,
+                int32_t k1) {
+  using U16 = typename V::U16;
+  constexpr int32_t Half = V::Bytes / 2;
+  int32_t k = k0;
+  if (Leaving) {
+    const uint8_t* Entering = Src[Span - 1];
+    for (; k + V::Bytes <= k1; k += V::Bytes) {
+      const U16 lo = V::Sub16(V::Add16(V::Load16(S + k), V::Widen(Entering + k)), V::Widen(Leaving + k));
+      const U16 hi =
+          V::Sub16(V::Add16(V::Load16(S + k + Half), V::Widen(Entering + k + Half)), V::Widen(Leaving + k + Half));
+      V::Store16(S + k, lo), V::Store16(S + k + Half, hi);
+    }
+    for (; k < k1; ++k) S[k] = static_cast<uint16_t>(S[k] + Entering[k] - Leaving[k]);
+    return;
+  }
+  for (; k + V::Bytes <= k1; k += V::Bytes) {
+    U16 lo = V::Widen(Src[0] + k), hi = V::Widen(Src[0] + k + Half);
+    for (int32_t r = 1; r < Span; ++r) lo = V::Add16(lo, V::Widen(Src[r] + k)), hi = V::Add16(hi, V::Widen(Src[r] + k + Half));
+    V::Store16(S + k, lo), V::Store16(S + k + Half, hi);
+  }
+  for (; k < k1; ++k) {
+    uint32_t s = 0;
+    for (int32_t r = 0; r < Span; ++r) s += Src[r][k];
+    S[k] = static_cast<uint16_t>(s);
+  }
+}
+
+// Out[i] for i in [i0, i1): the rounded mean of S[i], S[i + P], ..., S[i + (Span - 1) P].
+template <class V>
+void MeanAcross(const uint16_t* S, int32_t P, int32_t Span, const TMeanDivisor& D, uint8_t* Out, int32_t i0,
+                int32_t i1) {
+  using U16 = typename V::U16;
+  constexpr int32_t Half = V::Bytes / 2;
+  int32_t i = i0;
+  if (D.Vector) {
+    const U16 Bias = V::Set16(D.Bias), Magic = V::Set16(D.Magic);
+    const auto Divide = [&](U16 s) { return V::Srl16(V::MulHi16(V::Add16(s, Bias), Magic), D.Shift); };
+    if (Span == 3) {
+      for (; i + V::Bytes <= i1; i += V::Bytes) {
+        const uint16_t* s = S + i;
+        const U16 lo = V::Add16(V::Add16(V::Load16(s), V::Load16(s + P)), V::Load16(s + 2 * P));
+        const U16 hi = V::Add16(V::Add16(V::Load16(s + Half), V::Load16(s + Half + P)), V::Load16(s + Half + 2 * P));
+        V::Store(Out + i, V::Narrow(Divide(lo), Divide(hi)));
+      }
+    } else if (Span == 5) {
+      for (; i + V::Bytes <= i1; i += V::Bytes) {
+        const uint16_t* s = S + i;
+        const U16 lo = V::Add16(V::Add16(V::Add16(V::Load16(s), V::Load16(s + P)), V::Add16(V::Load16(s + 2 * P), V::Load16(s + 3 * P))),
+                                V::Load16(s + 4 * P));
+        const uint16_t* t = s + Half;
+        const U16 hi = V::Add16(V::Add16(V::Add16(V::Load16(t), V::Load16(t + P)), V::Add16(V::Load16(t + 2 * P), V::Load16(t + 3 * P))),
+                                V::Load16(t + 4 * P));
+        V::Store(Out + i, V::Narrow(Divide(lo), Divide(hi)));
+      }
+    } else {
+      for (; i + V::Bytes <= i1; i += V::Bytes) {
+        U16 lo = V::Load16(S + i), hi = V::Load16(S + i + Half);
+        for (int32_t k = 1; k < Span; ++k)
+          lo = V::Add16(lo, V::Load16(S + i + k * P)), hi = V::Add16(hi, V::Load16(S + i + Half + k * P));
+        V::Store(Out + i, V::Narrow(Divide(lo), Divide(hi)));
+      }
+    }
+  }
+  for (; i < i1; ++i) {
+    uint32_t s = 0;
+    for (int32_t k = 0; k < Span; ++k) s += S[i + k * P];
+    Out[i] = static_cast<uint8_t>((2 * s + D.N) / (2 * D.N));
+  }
+}
+
+template <class V>
+void MeanRow(const uint8_t* const* Src, int32_t Span, const uint8_t* Leaving, uint16_t* S, int32_t InLen, int32_t P,
+             const TMeanDivisor& D, uint8_t* Out) {
+  // The sums of a chunk brought up to date, then every output whose sums are all up to date: the
+  // chunk's sums are still in the first-level cache when they are added across.
+  const int32_t Reach = (Span - 1) * P, OutLen = InLen - Reach;
+  int32_t Done = 0;
+  for (int32_t k0 = 0; k0 < InLen; k0 += MeanChunk) {
+    const int32_t k1 = InLen - k0 < MeanChunk ? InLen : k0 + MeanChunk;
+    UpdateSums<V>(Src, Span, Leaving, S, k0, k1);
+    const int32_t Ready = k1 == InLen ? OutLen : k1 - Reach;
+    if (Ready > Done) MeanAcross<V>(S, P, Span, D, Out, Done, Ready), Done = Ready;
+  }
+}
+
+// ---- split blur ---------------------------------------------------------------------------------------
+// (w + x + y + z) >> 2 in bytes: with h1, h2 the halves of w + x and y + z rounded down and c
+// set when both sums are odd, the result is (h1 + h2 + c) >> 1; a rounded-up average less one
+// where it rounded up and c is clear.
+
+template <class V>
+void SplitRow(const uint8_t* a, const uint8_t* b, ptrdiff_t Off, uint8_t* d, int32_t n) {
+  using U8 = typename V::U8;
+  const U8 One = V::Set(1);
+  int32_t i = 0;
+  for (; i + V::Bytes <= n; i += V::Bytes) {
+    const U8 w = V::Load(a + i - Off), x = V::Load(a + i + Off), y = V::Load(b + i - Off), z = V::Load(b + i + Off);
+    const U8 Odd1 = V::And(V::Xor(w, x), One), Odd2 = V::And(V::Xor(y, z), One);
+    const U8 h1 = V::Sub(V::Avg(w, x), Odd1), h2 = V::Sub(V::Avg(y, z), Odd2);
+    const U8 Up = V::AndNot(V::And(Odd1, Odd2), V::And(V::Xor(h1, h2), One));
+    V::Store(d + i, V::Sub(V::Avg(h1, h2), Up));
+  }
+  for (; i < n; ++i) d[i] = static_cast<uint8_t>((a[i - Off] + a[i + Off] + b[i - Off] + b[i + Off]) >> 2);
+}
+
+template <class V>
+constexpr TRowKernels KernelsOf() {
+  return TRowKernels{&Median3Row<V>, &MeanRow<V>, &SplitRow<V>};
+}
+
+}  // namespace detail::rows
