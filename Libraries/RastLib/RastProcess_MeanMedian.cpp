@@ -363,14 +363,18 @@ bool MeanMedianRows(const std::vector<TPixel*>& aRows, std::vector<TPixel*>& nRo
   std::vector<uint16_t> S(aMode == mmMean ? static_cast<size_t>(InLen) + 16 : 0);
   std::vector<const uint8_t*> Src(static_cast<size_t>(Span));
   const TRowKernels& Rows = RowKernels();
+  const bool Stream = P == 3 && int64_t(OutLen) * (o.Y1 - o.Y0 + 1) >= StreamOutBytes;
   const TMeanDivisor Divisor = aMode == mmMean ? MeanDivisorOf(static_cast<uint32_t>(Span * Span)) : TMeanDivisor{};
   for (int32_t y = o.Y0; y <= o.Y1; ++y) {
     for (int32_t k = 0; k < Span; ++k)
       Src[static_cast<size_t>(k)] = In[static_cast<size_t>(y - Rad + k)] + static_cast<ptrdiff_t>(o.X0 - Rad) * P;
+    // The row the next output row reads first, fetched while this one is worked on.
+    const uint8_t* Next =
+        y < o.Y1 ? In[static_cast<size_t>(y + Rad + 1)] + static_cast<ptrdiff_t>(o.X0 - Rad) * P : nullptr;
     switch (aMode) {
       case mmMedian:
         if (Rad == 1) {
-          Rows.Median3(Src[0], Src[1], Src[2], P, Res.data(), OutLen, A.data());
+          Rows.Median3(Src[0], Src[1], Src[2], P, Res.data(), OutLen, A.data(), Next);
         } else {
           uint8_t* Lev[5];
           for (int32_t i = 0; i < 5; ++i) Lev[i] = A.data() + static_cast<size_t>(i) * static_cast<size_t>(InLen);
@@ -389,16 +393,19 @@ bool MeanMedianRows(const std::vector<TPixel*>& aRows, std::vector<TPixel*>& nRo
       case mmMean:
         // The column sums follow the window down: the row above it leaves, the one below enters.
         Rows.Mean(Src.data(), Span, y == o.Y0 ? nullptr : In[static_cast<size_t>(y - Rad - 1)] + static_cast<ptrdiff_t>(o.X0 - Rad) * P,
-                  S.data(), InLen, P, Divisor, Res.data());
+                  S.data(), InLen, P, Divisor, Res.data(), Next);
         break;
     }
     uint8_t* Dst = Out[static_cast<size_t>(y)] + static_cast<ptrdiff_t>(o.X0) * P;
     if constexpr (P == 4) {
       for (int32_t i = 0; i < OutLen; i += 4) std::memcpy(Dst + i, Res.data() + i, 3);
+    } else if (Stream) {
+      StreamCopy(Dst, Res.data(), static_cast<size_t>(OutLen));
     } else {
       std::memcpy(Dst, Res.data(), static_cast<size_t>(OutLen));
     }
   }
+  if (Stream) StreamFence();
   return true;
 }
 

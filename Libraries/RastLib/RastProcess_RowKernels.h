@@ -41,9 +41,10 @@ inline uint8_t Mid3Byte(uint8_t a, uint8_t b, uint8_t c) {
 
 template <class V>
 void SortColumns3(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* Lo, uint8_t* Mi, uint8_t* Hi,
-                  int32_t n) {
+                  int32_t n, const uint8_t* Ahead) {
   int32_t i = 0;
   for (; i + V::Bytes <= n; i += V::Bytes) {
+    __builtin_prefetch(Ahead + i);
     const typename V::U8 x = V::Load(a + i), y = V::Load(b + i), z = V::Load(c + i);
     const typename V::U8 mn = V::Min(x, y), mx = V::Max(x, y);
     V::Store(Lo + i, V::Min(mn, z));
@@ -60,7 +61,7 @@ void SortColumns3(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t*
 
 template <class V>
 void Median3Row(const uint8_t* R0, const uint8_t* R1, const uint8_t* R2, int32_t P, uint8_t* Out, int32_t n,
-                uint8_t* Work) {
+                uint8_t* Work, const uint8_t* Next) {
   using U8 = typename V::U8;
   const U8 One = V::Set(1);
   uint8_t* Lo = Work;
@@ -69,7 +70,7 @@ void Median3Row(const uint8_t* R0, const uint8_t* R1, const uint8_t* R2, int32_t
   // A chunk of output bytes at a time, so that its sorted columns stay in the first-level cache.
   for (int32_t c0 = 0; c0 < n; c0 += Median3Chunk) {
     const int32_t Len = n - c0 < Median3Chunk ? n - c0 : Median3Chunk;
-    SortColumns3<V>(R0 + c0, R1 + c0, R2 + c0, Lo, Mi, Hi, Len + 2 * P);
+    SortColumns3<V>(R0 + c0, R1 + c0, R2 + c0, Lo, Mi, Hi, Len + 2 * P, (Next ? Next : R2) + c0);
     uint8_t* Dst = Out + c0;
     int32_t i = 0;
     for (; i + V::Bytes <= Len; i += V::Bytes) {
@@ -98,13 +99,14 @@ void Median3Row(const uint8_t* R0, const uint8_t* R1, const uint8_t* R2, int32_t
 // S[k] for k in [k0, k1): summed afresh from the Span rows, or moved one row down.
 template <class V>
 void UpdateSums(const uint8_t* const* Src, int32_t Span, const uint8_t* Leaving, uint16_t* S, int32_t k0,
-                int32_t k1) {
+                int32_t k1, const uint8_t* Ahead) {
   using U16 = typename V::U16;
   constexpr int32_t Half = V::Bytes / 2;
   int32_t k = k0;
   if (Leaving) {
     const uint8_t* Entering = Src[Span - 1];
     for (; k + V::Bytes <= k1; k += V::Bytes) {
+      __builtin_prefetch(Ahead + k);
       const U16 lo = V::Sub16(V::Add16(V::Load16(S + k), V::Widen(Entering + k)), V::Widen(Leaving + k));
       const U16 hi =
           V::Sub16(V::Add16(V::Load16(S + k + Half), V::Widen(Entering + k + Half)), V::Widen(Leaving + k + Half));
@@ -114,6 +116,7 @@ void UpdateSums(const uint8_t* const* Src, int32_t Span, const uint8_t* Leaving,
     return;
   }
   for (; k + V::Bytes <= k1; k += V::Bytes) {
+    __builtin_prefetch(Ahead + k);
     U16 lo = V::Widen(Src[0] + k), hi = V::Widen(Src[0] + k + Half);
     for (int32_t r = 1; r < Span; ++r) lo = V::Add16(lo, V::Widen(Src[r] + k)), hi = V::Add16(hi, V::Widen(Src[r] + k + Half));
     V::Store16(S + k, lo), V::Store16(S + k + Half, hi);
@@ -170,14 +173,14 @@ void MeanAcross(const uint16_t* S, int32_t P, int32_t Span, const TMeanDivisor& 
 
 template <class V>
 void MeanRow(const uint8_t* const* Src, int32_t Span, const uint8_t* Leaving, uint16_t* S, int32_t InLen, int32_t P,
-             const TMeanDivisor& D, uint8_t* Out) {
+             const TMeanDivisor& D, uint8_t* Out, const uint8_t* Next) {
   // The sums of a chunk brought up to date, then every output whose sums are all up to date: the
   // chunk's sums are still in the first-level cache when they are added across.
   const int32_t Reach = (Span - 1) * P, OutLen = InLen - Reach;
   int32_t Done = 0;
   for (int32_t k0 = 0; k0 < InLen; k0 += MeanChunk) {
     const int32_t k1 = InLen - k0 < MeanChunk ? InLen : k0 + MeanChunk;
-    UpdateSums<V>(Src, Span, Leaving, S, k0, k1);
+    UpdateSums<V>(Src, Span, Leaving, S, k0, k1, Next ? Next : Src[Span - 1]);
     const int32_t Ready = k1 == InLen ? OutLen : k1 - Reach;
     if (Ready > Done) MeanAcross<V>(S, P, Span, D, Out, Done, Ready), Done = Ready;
   }
@@ -189,11 +192,13 @@ void MeanRow(const uint8_t* const* Src, int32_t Span, const uint8_t* Leaving, ui
 // where it rounded up and c is clear.
 
 template <class V>
-void SplitRow(const uint8_t* a, const uint8_t* b, ptrdiff_t Off, uint8_t* d, int32_t n) {
+void SplitRow(const uint8_t* a, const uint8_t* b, ptrdiff_t Off, uint8_t* d, int32_t n, const uint8_t* Next) {
   using U8 = typename V::U8;
   const U8 One = V::Set(1);
+  const uint8_t* Ahead = (Next ? Next : b) - Off;
   int32_t i = 0;
   for (; i + V::Bytes <= n; i += V::Bytes) {
+    __builtin_prefetch(Ahead + i);
     const U8 w = V::Load(a + i - Off), x = V::Load(a + i + Off), y = V::Load(b + i - Off), z = V::Load(b + i + Off);
     const U8 Odd1 = V::And(V::Xor(w, x), One), Odd2 = V::And(V::Xor(y, z), One);
     const U8 h1 = V::Sub(V::Avg(w, x), Odd1), h2 = V::Sub(V::Avg(y, z), Odd2);

@@ -7,6 +7,9 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace detail {
 
 int32_t ProcessRowLevel = 2;
@@ -19,6 +22,17 @@ int32_t ProcessRowTopLevel() {
 const TRowKernels& RowKernels() {
   return ProcessRowLevel >= 2 && ProcessRowTopLevel() >= 2 ? RowKernelsAvx2 : RowKernelsSse2;
 }
+
+void StreamCopy(uint8_t* Dst, const uint8_t* Src, size_t n) {
+  const size_t Head = std::min(n, (16 - reinterpret_cast<uintptr_t>(Dst) % 16) % 16);
+  std::memcpy(Dst, Src, Head);
+  size_t i = Head;
+  for (; i + 16 <= n; i += 16)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(Dst + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + i)));
+  std::memcpy(Dst + i, Src + i, n - i);
+}
+
+void StreamFence() { _mm_sfence(); }
 
 TMeanDivisor MeanDivisorOf(uint32_t N) {
   TMeanDivisor D;

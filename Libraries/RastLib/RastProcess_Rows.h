@@ -32,17 +32,29 @@ struct TRowKernels {
   // Out[i], i < n: the 3 x 3 window's rank-3 value (the median as the window histogram gives
   // it), at least 1, of each byte over the columns at bytes i, i + P and i + 2P of rows R0, R1
   // and R2 (which hold n + 2P bytes). Work holds Median3WorkBytes.
+  //
+  // Each loop takes Next, the row the following call reads first (or nothing), and asks for it
+  // a line at a time while it works: the processor's own prefetch stops at every page boundary.
   void (*Median3)(const uint8_t* R0, const uint8_t* R1, const uint8_t* R2, int32_t P, uint8_t* Out, int32_t n,
-                  uint8_t* Work);
+                  uint8_t* Work, const uint8_t* Next);
   // One output row of the Span x Span window mean. S holds the InLen column sums of the window
   // rows of the previous output row; they become those of Src[0..Span-1] by adding Src[Span-1]
   // and taking away Leaving (Leaving absent: S is summed afresh). Out[i], i < InLen - (Span-1) P,
   // is then the rounded mean of the sums at i, i + P, ..., i + (Span-1) P.
   void (*Mean)(const uint8_t* const* Src, int32_t Span, const uint8_t* Leaving, uint16_t* S, int32_t InLen,
-               int32_t P, const TMeanDivisor& D, uint8_t* Out);
+               int32_t P, const TMeanDivisor& D, uint8_t* Out, const uint8_t* Next);
   // d[i] = (a[i - Off] + a[i + Off] + b[i - Off] + b[i + Off]) >> 2 for i < n (d apart from a, b).
-  void (*Split)(const uint8_t* a, const uint8_t* b, ptrdiff_t Off, uint8_t* d, int32_t n);
+  void (*Split)(const uint8_t* a, const uint8_t* b, ptrdiff_t Off, uint8_t* d, int32_t n, const uint8_t* Next);
 };
+
+// Results of at least this many bytes go to memory past the caches (StreamCopy): they would
+// not stay there anyway, and the processor need not read the old bytes before writing them.
+inline constexpr int64_t StreamOutBytes = int64_t(8) << 20;
+
+// Dst[0..n-1] = Src[0..n-1], the whole aligned blocks written past the caches. StreamFence
+// orders those writes before anything after it; call it once the last StreamCopy is done.
+void StreamCopy(uint8_t* Dst, const uint8_t* Src, size_t n);
+void StreamFence();
 
 extern const TRowKernels RowKernelsSse2;
 extern const TRowKernels RowKernelsAvx2;
