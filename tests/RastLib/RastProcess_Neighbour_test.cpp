@@ -295,6 +295,25 @@ TEST(RastProcessNeighbour, RowLoopsOfEveryLevelMatchTheReferences) {
   }
 }
 
+TEST(RastProcessNeighbour, LargeWindowResultsWrittenPastTheCachesAreTheSame) {
+  // A 24-bit result of more than 8 MiB goes to memory a row at a time past the caches; the rows
+  // start at four different alignments. The 3 x 3 mean summed plainly is the reference; it writes pixels
+  // 2 .. size - 2 (the rest keeps its bytes).
+  const int32_t W = 3001, H = 1000;
+  auto In = MakeImage(pf24bit, W, H, fRandom, 5);
+  auto Out = MakeImage(pf24bit, W, H, fEqual);
+  TBitmap Expected(*Out);
+  for (int32_t y = 2; y <= H - 2; ++y)
+    for (int32_t i = 6; i < 3 * (W - 1); ++i) {
+      uint32_t s = 0;
+      for (int32_t j = y - 1; j <= y + 1; ++j)
+        for (int32_t k = i - 3; k <= i + 3; k += 3) s += In->ScanLine(j)[k];
+      Expected.ScanLine(y)[i] = static_cast<uint8_t>((2 * s + 9) / 18);
+    }
+  EXPECT_TRUE(RastProcessor->MeanMedian_TBitmap(In.get(), Out.get(), mmMean, 1));
+  EXPECT_EQ(FirstDifference(*Out, Expected), "");
+}
+
 TEST(RastProcessNeighbour, BlursRefuseOffsetsBelowOne) {
   auto Bmp = MakeImage(pf24bit, 10, 10, fRandom);
   const TBitmap Before(*Bmp);
