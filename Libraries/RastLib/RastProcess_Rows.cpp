@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace detail {
@@ -34,7 +35,9 @@ void StreamCopy(uint8_t* Dst, const uint8_t* Src, size_t n) {
 
 void StreamFence() { _mm_sfence(); }
 
-TMeanDivisor MeanDivisorOf(uint32_t N) {
+namespace {
+
+TMeanDivisor FindMeanDivisor(uint32_t N) {
   TMeanDivisor D;
   D.N = N;
   D.Bias = static_cast<uint16_t>((N - 1) / 2);
@@ -53,6 +56,20 @@ TMeanDivisor MeanDivisorOf(uint32_t N) {
     }
   }
   return D;
+}
+
+}  // namespace
+
+TMeanDivisor MeanDivisorOf(uint32_t N) {
+  // Those of the square windows up to 15 x 15 are looked for once.
+  static const std::array<TMeanDivisor, 8> Known = [] {
+    std::array<TMeanDivisor, 8> t{};
+    for (uint32_t r = 1; r < t.size(); ++r) t[r] = FindMeanDivisor((2 * r + 1) * (2 * r + 1));
+    return t;
+  }();
+  for (const TMeanDivisor& d : Known)
+    if (d.N == N) return d;
+  return FindMeanDivisor(N);
 }
 
 }  // namespace detail
