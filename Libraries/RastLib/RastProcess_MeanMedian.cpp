@@ -392,7 +392,8 @@ bool MeanMedianRows(const std::vector<TPixel*>& aRows, std::vector<TPixel*>& nRo
         break;
       case mmMean:
         // The column sums follow the window down: the row above it leaves, the one below enters.
-        Rows.Mean(Src.data(), Span, y == o.Y0 ? nullptr : In[static_cast<size_t>(y - Rad - 1)] + static_cast<ptrdiff_t>(o.X0 - Rad) * P,
+        Rows.Mean(Src.data(), Span,
+                  y == o.Y0 ? nullptr : In[static_cast<size_t>(y - Rad - 1)] + static_cast<ptrdiff_t>(o.X0 - Rad) * P,
                   S.data(), InLen, P, Divisor, Res.data(), Next);
         break;
     }

@@ -259,8 +259,9 @@ bool SplitBlurRows(std::vector<TPixel*>& Rows, int32_t W, int32_t H, const TRect
     const ptrdiff_t i = static_cast<ptrdiff_t>(x0) * P;
     const ptrdiff_t End = static_cast<ptrdiff_t>(x1 + 1) * P;
     // The row below the next row's pixels, fetched while this one is worked on.
-    const uint8_t* Next =
-        y < r.Bottom && y + 1 + o < H ? reinterpret_cast<const uint8_t*>(Rows[static_cast<size_t>(y + 1 + o)]) + i : nullptr;
+    const uint8_t* Next = y < r.Bottom && y + 1 + o < H
+                              ? reinterpret_cast<const uint8_t*>(Rows[static_cast<size_t>(y + 1 + o)]) + i
+                              : nullptr;
     Split(a + i, b + i, Off, d + i, static_cast<int32_t>(End - i), Next);
     if constexpr (P == 4)
       for (int32_t x = x0; x <= x1; ++x) Row[x].rgbReserved = Keep[static_cast<size_t>(x - x0)].rgbReserved;

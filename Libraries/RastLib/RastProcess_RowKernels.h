@@ -98,8 +98,8 @@ void Median3Row(const uint8_t* R0, const uint8_t* R1, const uint8_t* R2, int32_t
 
 // S[k] for k in [k0, k1): summed afresh from the Span rows, or moved one row down.
 template <class V>
-void UpdateSums(const uint8_t* const* Src, int32_t Span, const uint8_t* Leaving, uint16_t* S, int32_t k0,
-                int32_t k1, const uint8_t* Ahead) {
+void UpdateSums(const uint8_t* const* Src, int32_t Span, const uint8_t* Leaving, uint16_t* S, int32_t k0, int32_t k1,
+                const uint8_t* Ahead) {
   using U16 = typename V::U16;
   constexpr int32_t Half = V::Bytes / 2;
   int32_t k = k0;
@@ -118,7 +118,8 @@ void UpdateSums(const uint8_t* const* Src, int32_t Span, const uint8_t* Leaving,
   for (; k + V::Bytes <= k1; k += V::Bytes) {
     __builtin_prefetch(Ahead + k);
     U16 lo = V::Widen(Src[0] + k), hi = V::Widen(Src[0] + k + Half);
-    for (int32_t r = 1; r < Span; ++r) lo = V::Add16(lo, V::Widen(Src[r] + k)), hi = V::Add16(hi, V::Widen(Src[r] + k + Half));
+    for (int32_t r = 1; r < Span; ++r)
+      lo = V::Add16(lo, V::Widen(Src[r] + k)), hi = V::Add16(hi, V::Widen(Src[r] + k + Half));
     V::Store16(S + k, lo), V::Store16(S + k + Half, hi);
   }
   for (; k < k1; ++k) {
@@ -148,11 +149,13 @@ void MeanAcross(const uint16_t* S, int32_t P, int32_t Span, const TMeanDivisor& 
     } else if (Span == 5) {
       for (; i + V::Bytes <= i1; i += V::Bytes) {
         const uint16_t* s = S + i;
-        const U16 lo = V::Add16(V::Add16(V::Add16(V::Load16(s), V::Load16(s + P)), V::Add16(V::Load16(s + 2 * P), V::Load16(s + 3 * P))),
-                                V::Load16(s + 4 * P));
+        const U16 lo = V::Add16(
+            V::Add16(V::Add16(V::Load16(s), V::Load16(s + P)), V::Add16(V::Load16(s + 2 * P), V::Load16(s + 3 * P))),
+            V::Load16(s + 4 * P));
         const uint16_t* t = s + Half;
-        const U16 hi = V::Add16(V::Add16(V::Add16(V::Load16(t), V::Load16(t + P)), V::Add16(V::Load16(t + 2 * P), V::Load16(t + 3 * P))),
-                                V::Load16(t + 4 * P));
+        const U16 hi = V::Add16(
+            V::Add16(V::Add16(V::Load16(t), V::Load16(t + P)), V::Add16(V::Load16(t + 2 * P), V::Load16(t + 3 * P))),
+            V::Load16(t + 4 * P));
         V::Store(Out + i, V::Narrow(Divide(lo), Divide(hi)));
       }
     } else {

@@ -41,8 +41,8 @@ struct TRowKernels {
   // rows of the previous output row; they become those of Src[0..Span-1] by adding Src[Span-1]
   // and taking away Leaving (Leaving absent: S is summed afresh). Out[i], i < InLen - (Span-1) P,
   // is then the rounded mean of the sums at i, i + P, ..., i + (Span-1) P.
-  void (*Mean)(const uint8_t* const* Src, int32_t Span, const uint8_t* Leaving, uint16_t* S, int32_t InLen,
-               int32_t P, const TMeanDivisor& D, uint8_t* Out, const uint8_t* Next);
+  void (*Mean)(const uint8_t* const* Src, int32_t Span, const uint8_t* Leaving, uint16_t* S, int32_t InLen, int32_t P,
+               const TMeanDivisor& D, uint8_t* Out, const uint8_t* Next);
   // d[i] = (a[i - Off] + a[i + Off] + b[i - Off] + b[i + Off]) >> 2 for i < n (d apart from a, b).
   void (*Split)(const uint8_t* a, const uint8_t* b, ptrdiff_t Off, uint8_t* d, int32_t n, const uint8_t* Next);
 };
