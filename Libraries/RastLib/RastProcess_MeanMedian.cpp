@@ -45,162 +45,6 @@ TOutRange OutRange(int32_t W, int32_t H, int32_t Rad, const TRect* pActive) {
   return o;
 }
 
-// ---- comparator networks over byte vectors ----------------------------------------------------
-// Built at compile time from Batcher's odd-even merge sort: inputs past the real ones are 255 and
-// fold away (a comparator against one only renames wires), and comparators that cannot reach the
-// wanted outputs are dropped, or kept as a lone minimum or maximum when only one side is needed.
-// The networks are unrolled into straight-line code over the values.
-
-struct TNetOp {
-  uint8_t a, b, Kind;  // Kind 0: min into a and max into b; 1: min into a only; 2: max into b only
-};
-
-// Fixed capacities, so that the networks can be built during compilation.
-constexpr size_t MaxWires = 64, MaxOps = 1024, MaxOut = 8;
-
-struct TNetwork {
-  std::array<TNetOp, MaxOps> Ops{};
-  size_t OpCount = 0;
-  std::array<int32_t, MaxOut> OutSlot{};  // the slot holding each wanted output
-};
-
-// Wires 0..Wires-1; input slot s sits on wire InWire[s], every other wire holds 255. Merging
-// starts at run length FirstRun (runs already sorted up to it). Wanted: the listed wires.
-template <size_t NIn, size_t NOut>
-constexpr TNetwork BuildNetwork(int32_t Wires, const std::array<int32_t, NIn>& InWire, int32_t FirstRun,
-                                const std::array<int32_t, NOut>& Wanted) {
-  static_assert(NIn <= 256 && NOut <= MaxOut);
-  std::array<int32_t, MaxWires> Slot{};
-  for (int32_t& w : Slot) w = -1;
-  for (size_t s = 0; s < NIn; ++s) Slot[static_cast<size_t>(InWire[s])] = static_cast<int32_t>(s);
-  std::array<TNetOp, MaxOps> All{};
-  size_t AllCount = 0;
-  for (int32_t p = FirstRun; p < Wires; p <<= 1)
-    for (int32_t k = p; k >= 1; k >>= 1)
-      for (int32_t j = k % p; j + k < Wires; j += 2 * k)
-        for (int32_t i = 0; i < std::min(k, Wires - j - k); ++i) {
-          const int32_t lo = i + j, hi = i + j + k;
-          if ((i + j) / (2 * p) != (i + j + k) / (2 * p)) continue;
-          int32_t& sa = Slot[static_cast<size_t>(lo)];
-          int32_t& sb = Slot[static_cast<size_t>(hi)];
-          if (sb < 0) continue;  // the upper wire is 255: nothing moves
-          if (sa < 0) {          // the lower wire is 255: the value moves down
-            std::swap(sa, sb);
-            continue;
-          }
-          All[AllCount++] = {static_cast<uint8_t>(sa), static_cast<uint8_t>(sb), 0};
-        }
-  TNetwork Net;
-  std::array<bool, MaxWires> Live{};
-  for (size_t o = 0; o < NOut; ++o) {
-    Net.OutSlot[o] = Slot[static_cast<size_t>(Wanted[o])];
-    Live[static_cast<size_t>(Net.OutSlot[o])] = true;
-  }
-  for (size_t n = AllCount; n-- > 0;) {
-    const TNetOp& op = All[n];
-    const bool la = Live[op.a], lb = Live[op.b];
-    if (!la && !lb) continue;
-    Net.Ops[Net.OpCount++] = {op.a, op.b, static_cast<uint8_t>(la && lb ? 0 : (la ? 1 : 2))};
-    Live[op.a] = Live[op.b] = true;
-  }
-  std::reverse(Net.Ops.begin(), Net.Ops.begin() + static_cast<std::ptrdiff_t>(Net.OpCount));
-  return Net;
-}
-
-// Sorts five values (a column of the 5 x 5 window).
-constexpr TNetwork Sort5Network() {
-  return BuildNetwork(8, std::array<int32_t, 5>{0, 1, 2, 3, 4}, 1, std::array<int32_t, 5>{0, 1, 2, 3, 4});
-}
-
-// Rank 11 of the 25 values of five sorted columns (column c, level i on wire 8c + i).
-constexpr TNetwork Rank11Network() {
-  std::array<int32_t, 25> In{};
-  for (int32_t c = 0; c < 5; ++c)
-    for (int32_t i = 0; i < 5; ++i) In[static_cast<size_t>(5 * c + i)] = 8 * c + i;
-  return BuildNetwork(64, In, 8, std::array<int32_t, 1>{11});
-}
-
-// A network frozen into constants of its own size: its comparators and its output slots.
-template <size_t NOps, size_t NOut>
-struct TFixedNetwork {
-  std::array<TNetOp, NOps> Ops{};
-  std::array<int32_t, NOut> OutSlot{};
-};
-
-template <size_t NOps, size_t NOut>
-constexpr TFixedNetwork<NOps, NOut> Freeze(const TNetwork& Net) {
-  TFixedNetwork<NOps, NOut> F;
-  for (size_t i = 0; i < NOps; ++i) F.Ops[i] = Net.Ops[i];
-  for (size_t i = 0; i < NOut; ++i) F.OutSlot[i] = Net.OutSlot[i];
-  return F;
-}
-
-constexpr TNetwork Sort5Built = Sort5Network();
-constexpr TNetwork Rank11Built = Rank11Network();
-constexpr auto Sort5 = Freeze<Sort5Built.OpCount, 5>(Sort5Built);
-constexpr auto Rank11 = Freeze<Rank11Built.OpCount, 1>(Rank11Built);
-
-template <TNetOp O, class V, class MinFn, class MaxFn>
-inline void Compare(V* v, MinFn& Min, MaxFn& Max) {
-  const V a = v[O.a], b = v[O.b];
-  if constexpr (O.Kind != 2) v[O.a] = Min(a, b);
-  if constexpr (O.Kind != 1) v[O.b] = Max(a, b);
-}
-
-template <const auto& Net, class V, class MinFn, class MaxFn, size_t... I>
-inline void RunUnrolled(V* v, MinFn& Min, MaxFn& Max, std::index_sequence<I...>) {
-  (Compare<Net.Ops[I]>(v, Min, Max), ...);
-}
-
-// Runs the network over v, straight-line.
-template <const auto& Net, class V, class MinFn, class MaxFn>
-inline void RunNetwork(V* v, MinFn Min, MaxFn Max) {
-  RunUnrolled<Net>(v, Min, Max, std::make_index_sequence<Net.Ops.size()>{});
-}
-
-const auto VecMin = [](TU8x16 a, TU8x16 b) { return VMin(a, b); };
-const auto VecMax = [](TU8x16 a, TU8x16 b) { return VMax(a, b); };
-const auto ByteMin = [](uint8_t a, uint8_t b) { return std::min(a, b); };
-const auto ByteMax = [](uint8_t a, uint8_t b) { return std::max(a, b); };
-
-// Sorts each column of five bytes: Lev[i][k] is the i-th smallest of Src[0..4][k].
-void SortColumns5(const uint8_t* const* Src, uint8_t* const* Lev, int32_t n) {
-  int32_t k = 0;
-  for (; k + 16 <= n; k += 16) {
-    TU8x16 v[5];
-    for (int32_t i = 0; i < 5; ++i) v[i] = LoadU8(Src[i] + k);
-    RunNetwork<Sort5>(v, VecMin, VecMax);
-    for (int32_t i = 0; i < 5; ++i) StoreU8(Lev[i] + k, v[Sort5.OutSlot[static_cast<size_t>(i)]]);
-  }
-  for (; k < n; ++k) {
-    uint8_t v[5];
-    for (int32_t i = 0; i < 5; ++i) v[i] = Src[i][k];
-    std::sort(v, v + 5);
-    for (int32_t i = 0; i < 5; ++i) Lev[i][k] = v[i];
-  }
-}
-
-// One output row of the 5 x 5 median: Out[k] from the sorted columns at bytes k + c P, c = 0..4.
-void Median5Row(uint8_t* const* Lev, int32_t P, uint8_t* Out, int32_t n) {
-  constexpr size_t Res = static_cast<size_t>(Rank11.OutSlot[0]);
-  const TU8x16 One = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-  int32_t k = 0;
-  for (; k + 16 <= n; k += 16) {
-    TU8x16 v[25];
-    for (int32_t c = 0; c < 5; ++c)
-      for (int32_t i = 0; i < 5; ++i) v[5 * c + i] = LoadU8(Lev[i] + k + c * P);
-    RunNetwork<Rank11>(v, VecMin, VecMax);
-    StoreU8(Out + k, VMax(v[Res], One));
-  }
-  for (; k < n; ++k) {
-    uint8_t v[25];
-    for (int32_t c = 0; c < 5; ++c)
-      for (int32_t i = 0; i < 5; ++i) v[5 * c + i] = Lev[i][k + c * P];
-    RunNetwork<Rank11>(v, ByteMin, ByteMax);
-    Out[k] = std::max<uint8_t>(v[Res], 1);
-  }
-}
-
 // ---- separable minimum, maximum and mean ------------------------------------------------------
 
 template <bool IsMax>
@@ -358,7 +202,7 @@ bool MeanMedianRows(const std::vector<TPixel*>& aRows, std::vector<TPixel*>& nRo
   // Byte-vector paths. A row of results covers pixels X0..X1; its windows read X0-Rad..X1+Rad.
   const int32_t Span = 2 * Rad + 1;
   const int32_t InLen = (o.X1 - o.X0 + 1 + 2 * Rad) * P, OutLen = (o.X1 - o.X0 + 1) * P;
-  std::vector<uint8_t> A(std::max(static_cast<size_t>(InLen) * 5 + 16, Median3WorkBytes)),
+  std::vector<uint8_t> A(std::max({static_cast<size_t>(InLen) + 16, Median3WorkBytes, Median5WorkBytes})),
       Res(static_cast<size_t>(OutLen) + 16);
   std::vector<uint16_t> S(aMode == mmMean ? static_cast<size_t>(InLen) + 16 : 0);
   std::vector<const uint8_t*> Src(static_cast<size_t>(Span));
@@ -376,10 +220,7 @@ bool MeanMedianRows(const std::vector<TPixel*>& aRows, std::vector<TPixel*>& nRo
         if (Rad == 1) {
           Rows.Median3(Src[0], Src[1], Src[2], P, Res.data(), OutLen, A.data(), Next);
         } else {
-          uint8_t* Lev[5];
-          for (int32_t i = 0; i < 5; ++i) Lev[i] = A.data() + static_cast<size_t>(i) * static_cast<size_t>(InLen);
-          SortColumns5(Src.data(), Lev, InLen);
-          Median5Row(Lev, P, Res.data(), OutLen);
+          Rows.Median5(Src.data(), P, Res.data(), OutLen, A.data(), Next);
         }
         break;
       case mmMin:

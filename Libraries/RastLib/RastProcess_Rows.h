@@ -1,5 +1,5 @@
-// The row loops of the raster processor's busiest window operations (the 3 x 3 median, the window
-// mean and the split blur), built twice: with SSE2 (RastProcess_Rows.cpp) and with AVX2
+// The row loops of the raster processor's busiest window operations (the 3 x 3 and 5 x 5 medians,
+// the window mean and the split blur), built twice: with SSE2 (RastProcess_Rows.cpp) and with AVX2
 // (RastProcess_RowsAvx2.cpp, run only where the processor has it). Both give the same bytes as the
 // plain per-byte loops; RowKernels() picks one by ProcessRowLevel (RastProcess.h).
 #pragma once
@@ -13,6 +13,10 @@ namespace detail {
 // (three levels of sorted columns with a pixel's two neighbours either side, and slack).
 inline constexpr int32_t Median3Chunk = 2048;
 inline constexpr size_t Median3WorkBytes = 3 * (Median3Chunk + 64);
+
+// The same for the 5 x 5 median (five levels).
+inline constexpr int32_t Median5Chunk = 1024;
+inline constexpr size_t Median5WorkBytes = 5 * (Median5Chunk + 64);
 
 // Output bytes a window-mean row brings its column sums up to date for at a time.
 inline constexpr int32_t MeanChunk = 2048;
@@ -29,14 +33,17 @@ struct TMeanDivisor {
 TMeanDivisor MeanDivisorOf(uint32_t N);
 
 struct TRowKernels {
+  // Each loop takes Next, the row the following call reads first (or nothing), and asks for it
+  // a line at a time while it works: the processor's own prefetch stops at every page boundary.
+  //
   // Out[i], i < n: the 3 x 3 window's rank-3 value (the median as the window histogram gives
   // it), at least 1, of each byte over the columns at bytes i, i + P and i + 2P of rows R0, R1
   // and R2 (which hold n + 2P bytes). Work holds Median3WorkBytes.
-  //
-  // Each loop takes Next, the row the following call reads first (or nothing), and asks for it
-  // a line at a time while it works: the processor's own prefetch stops at every page boundary.
   void (*Median3)(const uint8_t* R0, const uint8_t* R1, const uint8_t* R2, int32_t P, uint8_t* Out, int32_t n,
                   uint8_t* Work, const uint8_t* Next);
+  // The same for the 5 x 5 window (rank 11 of 25) over rows R[0..4], which hold n + 4P bytes;
+  // Work holds Median5WorkBytes.
+  void (*Median5)(const uint8_t* const* R, int32_t P, uint8_t* Out, int32_t n, uint8_t* Work, const uint8_t* Next);
   // One output row of the Span x Span window mean. S holds the InLen column sums of the window
   // rows of the previous output row; they become those of Src[0..Span-1] by adding Src[Span-1]
   // and taking away Leaving (Leaving absent: S is summed afresh). Out[i], i < InLen - (Span-1) P,

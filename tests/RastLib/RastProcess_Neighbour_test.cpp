@@ -266,7 +266,7 @@ TEST(RastProcessNeighbour, RowLoopsOfEveryLevelMatchTheReferences) {
   for (int32_t w = 1; w <= 40; ++w) Sizes.push_back({w, 1 + (w * 17) % 40});
   Sizes.push_back({1500, 7});
   Sizes.push_back({1031, 12});
-  const TWindowCase Windows[] = {{mmMedian, 1}, {mmMean, 1}, {mmMean, 2}, {mmMean, 7}};
+  const TWindowCase Windows[] = {{mmMedian, 1}, {mmMedian, 2}, {mmMean, 1}, {mmMean, 2}, {mmMean, 7}};
   for (int32_t Level = 1; Level <= detail::ProcessRowTopLevel(); ++Level) {
     const TRowLevel Using(Level);
     for (const TPixelFormat Format : {pf24bit, pf32bit})
