@@ -224,20 +224,26 @@ inline void RunNetwork(V* v, MinFn Min, MaxFn Max) {
 template <class V>
 void SortColumns5(const uint8_t* const* Src, uint8_t* const* Lev, int32_t n, const uint8_t* Ahead) {
   using U8 = typename V::U8;
+  constexpr int32_t Slot[5] = {Sort5.OutSlot[0], Sort5.OutSlot[1], Sort5.OutSlot[2], Sort5.OutSlot[3],
+                               Sort5.OutSlot[4]};
   const auto Min = [](U8 a, U8 b) { return V::Min(a, b); };
   const auto Max = [](U8 a, U8 b) { return V::Max(a, b); };
+  // Lambdas rather than Lesser / Greater themselves: the networks built over them are then this
+  // width's own (see the top of the file).
+  const auto ByteMin = [](uint8_t a, uint8_t b) { return Lesser<V>(a, b); };
+  const auto ByteMax = [](uint8_t a, uint8_t b) { return Greater<V>(a, b); };
   const int32_t Done = ForVectors<V>(0, n, [&](int32_t k) {
     __builtin_prefetch(Ahead + k);
     U8 v[5];
     for (int32_t i = 0; i < 5; ++i) v[i] = V::Load(Src[i] + k);
     RunNetwork<Sort5>(v, Min, Max);
-    for (int32_t i = 0; i < 5; ++i) V::Store(Lev[i] + k, v[Sort5.OutSlot[static_cast<size_t>(i)]]);
+    for (int32_t i = 0; i < 5; ++i) V::Store(Lev[i] + k, v[Slot[i]]);
   });
   for (int32_t k = Done; k < n; ++k) {
     uint8_t v[5];
     for (int32_t i = 0; i < 5; ++i) v[i] = Src[i][k];
-    RunNetwork<Sort5>(v, Lesser<V>, Greater<V>);
-    for (int32_t i = 0; i < 5; ++i) Lev[i][k] = v[Sort5.OutSlot[static_cast<size_t>(i)]];
+    RunNetwork<Sort5>(v, ByteMin, ByteMax);
+    for (int32_t i = 0; i < 5; ++i) Lev[i][k] = v[Slot[i]];
   }
 }
 
@@ -249,6 +255,10 @@ void Median5Row(const uint8_t* const* R, int32_t P, uint8_t* Out, int32_t n, uin
   constexpr size_t Res = static_cast<size_t>(Rank11.OutSlot[0]);
   const auto Min = [](U8 a, U8 b) { return V::Min(a, b); };
   const auto Max = [](U8 a, U8 b) { return V::Max(a, b); };
+  // Lambdas rather than Lesser / Greater themselves: the networks built over them are then this
+  // width's own (see the top of the file).
+  const auto ByteMin = [](uint8_t a, uint8_t b) { return Lesser<V>(a, b); };
+  const auto ByteMax = [](uint8_t a, uint8_t b) { return Greater<V>(a, b); };
   const U8 One = V::Set(1);
   uint8_t* Lev[5];
   for (int32_t i = 0; i < 5; ++i) Lev[i] = Work + static_cast<size_t>(i) * (Median5Chunk + 64);
@@ -269,7 +279,7 @@ void Median5Row(const uint8_t* const* R, int32_t P, uint8_t* Out, int32_t n, uin
       uint8_t v[25];
       for (int32_t c = 0; c < 5; ++c)
         for (int32_t i = 0; i < 5; ++i) v[5 * c + i] = Lev[i][k + c * P];
-      RunNetwork<Rank11>(v, Lesser<V>, Greater<V>);
+      RunNetwork<Rank11>(v, ByteMin, ByteMax);
       Dst[k] = Greater<V>(v[Res], 1);
     }
   }
