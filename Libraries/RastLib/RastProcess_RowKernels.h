@@ -1,8 +1,8 @@
 // The row loops of RastProcess_Rows.h written once over a vector width. Included only by
-// RastProcess_Rows.cpp (SSE2) and RastProcess_RowsAvx2.cpp (AVX2): every function is a template
-// over the traits type V that each of them declares in its own unnamed namespace, so nothing
-// built here has a symbol the two files share, and the linker can never hand AVX2 code to a
-// processor without it. V gives: U8 / U16 (a vector of bytes / of 16-bit lanes), Bytes (bytes of
+// RastProcess_Rows.cpp (SSE2) and RastProcess_RowsAvx2.cpp (AVX2): every function that runs is a
+// template over the traits type V that each of them declares in its own unnamed namespace (the
+// comparator networks are only built during compilation), so nothing built here has a symbol the
+// two files share, and the linker can never hand AVX2 code to a processor without it. V gives: U8 / U16 (a vector of bytes / of 16-bit lanes), Bytes (bytes of
 // a U8; a U16 holds Bytes / 2 lanes), Load, Store, Set, Min, Max, Avg (rounded up), And, Xor,
 // AndNot (~a & b), Sub, Widen (Bytes / 2 bytes to lanes), Load16, Store16, Set16, Add16, Sub16,
 // MulHi16, Srl16 and Narrow (two U16 of values <= 255 back to bytes, in order).
