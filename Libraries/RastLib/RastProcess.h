@@ -663,8 +663,8 @@ void StartRastProcess();
 void StopRastProcess();
 
 namespace detail {
-// Which row loops the 3 x 3 median, the window mean and the split blur run, so that each can be
-// checked on any machine: 1 those of SSE2, 2 (the default) those of AVX2; a level the processor
+// Which row loops the 3 x 3 and 5 x 5 medians, the window mean and the split blur run, so that
+// each can be checked on any machine: 1 those of SSE2, 2 (the default) those of AVX2; a level the processor
 // lacks falls to the one below. Every level gives the same bytes.
 extern int32_t ProcessRowLevel;
 // The highest of those levels this processor offers.
