@@ -661,3 +661,12 @@ extern TRastProcessor* RastProcessor;
 // Builds the processor's lookup tables and scratch bitmap, then creates RastProcessor.
 void StartRastProcess();
 void StopRastProcess();
+
+namespace detail {
+// Which row loops the 3 x 3 and 5 x 5 medians, the window mean and the split blur run, so that
+// each can be checked on any machine: 1 those of SSE2, 2 (the default) those of AVX2; a level the processor
+// lacks falls to the one below. Every level gives the same bytes.
+extern int32_t ProcessRowLevel;
+// The highest of those levels this processor offers.
+int32_t ProcessRowTopLevel();
+}  // namespace detail

@@ -4,13 +4,15 @@
 // Every path gives what sliding per-channel window histograms give: the mean rounded (the window
 // count is odd, so there are no halves), the median the value where the running count first
 // reaches half the window (count div 2), and never 0. The small windows run over byte vectors:
-// column sorts shared by neighbouring windows for the 3 x 3 and 5 x 5 medians (a pruned merge
-// network for the 5 x 5, unrolled at compile time), separable sums and separable minimum and
-// maximum for the rest. Larger windows slide two-level histograms.
+// column sorts shared by neighbouring windows for the 3 x 3 and 5 x 5 medians (the 3 x 3 and the
+// mean in RastProcess_Rows.h; a pruned merge network for the 5 x 5, unrolled at compile time),
+// column sums that follow the window down for the mean, and separable minimum and maximum.
+// Larger windows slide two-level histograms.
 #include "RastLib/RastProcess.h"
 
 #include "RastLib/RastManage.h"
 #include "RastLib/RastProcess_Kernel.h"
+#include "RastLib/RastProcess_Rows.h"
 #include "RastLib/RastProcess_Simd.h"
 
 #include <algorithm>
@@ -43,224 +45,6 @@ TOutRange OutRange(int32_t W, int32_t H, int32_t Rad, const TRect* pActive) {
   return o;
 }
 
-inline uint8_t Mid3(uint8_t a, uint8_t b, uint8_t c) {
-  return std::max(std::min(a, b), std::min(std::max(a, b), c));
-}
-inline TU8x16 Mid3(TU8x16 a, TU8x16 b, TU8x16 c) { return VMax(VMin(a, b), VMin(VMax(a, b), c)); }
-
-// ---- 3 x 3 median -------------------------------------------------------------------------------
-// Each column of three is sorted once (Lo <= Mi <= Hi) and shared by the three windows over it.
-// With the three columns of a window sorted and then each level sorted across them, the element
-// of rank 3 (the fourth smallest) is the median of the level-0 middle and top, the level-1 bottom
-// and middle and the level-2 bottom; with the orders already known that is med3 of three terms.
-
-inline TU8x16 Median9Rank3V(TU8x16 la, TU8x16 lb, TU8x16 lc, TU8x16 ma, TU8x16 mb, TU8x16 mc, TU8x16 ha,
-                            TU8x16 hb, TU8x16 hc) {
-  const TU8x16 M01 = Mid3(la, lb, lc), M02 = VMax(VMax(la, lb), lc);
-  const TU8x16 M10 = VMin(VMin(ma, mb), mc), M11 = Mid3(ma, mb, mc);
-  const TU8x16 M20 = VMin(VMin(ha, hb), hc);
-  return Mid3(M20, VMax(M01, M10), VMin(M02, M11));
-}
-inline uint8_t Median9Rank3S(uint8_t la, uint8_t lb, uint8_t lc, uint8_t ma, uint8_t mb, uint8_t mc, uint8_t ha,
-                             uint8_t hb, uint8_t hc) {
-  const uint8_t M01 = Mid3(la, lb, lc), M02 = std::max({la, lb, lc});
-  const uint8_t M10 = std::min({ma, mb, mc}), M11 = Mid3(ma, mb, mc);
-  const uint8_t M20 = std::min({ha, hb, hc});
-  return Mid3(M20, std::max(M01, M10), std::min(M02, M11));
-}
-
-// One output row of bytes: Out[i] for i in [0, n), the window's centre column at byte i + P of
-// the column arrays.
-void Median3Row(const uint8_t* Lo, const uint8_t* Mi, const uint8_t* Hi, int32_t P, uint8_t* Out, int32_t n) {
-  const TU8x16 One = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-  int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const TU8x16 m = Median9Rank3V(LoadU8(Lo + i), LoadU8(Lo + i + P), LoadU8(Lo + i + 2 * P), LoadU8(Mi + i),
-                                   LoadU8(Mi + i + P), LoadU8(Mi + i + 2 * P), LoadU8(Hi + i), LoadU8(Hi + i + P),
-                                   LoadU8(Hi + i + 2 * P));
-    StoreU8(Out + i, VMax(m, One));
-  }
-  for (; i < n; ++i) {
-    const uint8_t m = Median9Rank3S(Lo[i], Lo[i + P], Lo[i + 2 * P], Mi[i], Mi[i + P], Mi[i + 2 * P], Hi[i],
-                                    Hi[i + P], Hi[i + 2 * P]);
-    Out[i] = std::max<uint8_t>(m, 1);
-  }
-}
-
-void SortColumns3(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* Lo, uint8_t* Mi, uint8_t* Hi,
-                  int32_t n) {
-  int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const TU8x16 x = LoadU8(a + i), y = LoadU8(b + i), z = LoadU8(c + i);
-    const TU8x16 mn = VMin(x, y), mx = VMax(x, y);
-    StoreU8(Lo + i, VMin(mn, z));
-    StoreU8(Hi + i, VMax(mx, z));
-    StoreU8(Mi + i, VMax(mn, VMin(mx, z)));
-  }
-  for (; i < n; ++i) {
-    const uint8_t x = a[i], y = b[i], z = c[i];
-    Lo[i] = std::min({x, y, z});
-    Hi[i] = std::max({x, y, z});
-    Mi[i] = Mid3(x, y, z);
-  }
-}
-
-// ---- comparator networks over byte vectors ----------------------------------------------------
-// Built at compile time from Batcher's odd-even merge sort: inputs past the real ones are 255 and
-// fold away (a comparator against one only renames wires), and comparators that cannot reach the
-// wanted outputs are dropped, or kept as a lone minimum or maximum when only one side is needed.
-// The networks are unrolled into straight-line code over the values.
-
-struct TNetOp {
-  uint8_t a, b, Kind;  // Kind 0: min into a and max into b; 1: min into a only; 2: max into b only
-};
-
-// Fixed capacities, so that the networks can be built during compilation.
-constexpr size_t MaxWires = 64, MaxOps = 1024, MaxOut = 8;
-
-struct TNetwork {
-  std::array<TNetOp, MaxOps> Ops{};
-  size_t OpCount = 0;
-  std::array<int32_t, MaxOut> OutSlot{};  // the slot holding each wanted output
-};
-
-// Wires 0..Wires-1; input slot s sits on wire InWire[s], every other wire holds 255. Merging
-// starts at run length FirstRun (runs already sorted up to it). Wanted: the listed wires.
-template <size_t NIn, size_t NOut>
-constexpr TNetwork BuildNetwork(int32_t Wires, const std::array<int32_t, NIn>& InWire, int32_t FirstRun,
-                                const std::array<int32_t, NOut>& Wanted) {
-  static_assert(NIn <= 256 && NOut <= MaxOut);
-  std::array<int32_t, MaxWires> Slot{};
-  for (int32_t& w : Slot) w = -1;
-  for (size_t s = 0; s < NIn; ++s) Slot[static_cast<size_t>(InWire[s])] = static_cast<int32_t>(s);
-  std::array<TNetOp, MaxOps> All{};
-  size_t AllCount = 0;
-  for (int32_t p = FirstRun; p < Wires; p <<= 1)
-    for (int32_t k = p; k >= 1; k >>= 1)
-      for (int32_t j = k % p; j + k < Wires; j += 2 * k)
-        for (int32_t i = 0; i < std::min(k, Wires - j - k); ++i) {
-          const int32_t lo = i + j, hi = i + j + k;
-          if ((i + j) / (2 * p) != (i + j + k) / (2 * p)) continue;
-          int32_t& sa = Slot[static_cast<size_t>(lo)];
-          int32_t& sb = Slot[static_cast<size_t>(hi)];
-          if (sb < 0) continue;  // the upper wire is 255: nothing moves
-          if (sa < 0) {          // the lower wire is 255: the value moves down
-            std::swap(sa, sb);
-            continue;
-          }
-          All[AllCount++] = {static_cast<uint8_t>(sa), static_cast<uint8_t>(sb), 0};
-        }
-  TNetwork Net;
-  std::array<bool, MaxWires> Live{};
-  for (size_t o = 0; o < NOut; ++o) {
-    Net.OutSlot[o] = Slot[static_cast<size_t>(Wanted[o])];
-    Live[static_cast<size_t>(Net.OutSlot[o])] = true;
-  }
-  for (size_t n = AllCount; n-- > 0;) {
-    const TNetOp& op = All[n];
-    const bool la = Live[op.a], lb = Live[op.b];
-    if (!la && !lb) continue;
-    Net.Ops[Net.OpCount++] = {op.a, op.b, static_cast<uint8_t>(la && lb ? 0 : (la ? 1 : 2))};
-    Live[op.a] = Live[op.b] = true;
-  }
-  std::reverse(Net.Ops.begin(), Net.Ops.begin() + static_cast<std::ptrdiff_t>(Net.OpCount));
-  return Net;
-}
-
-// Sorts five values (a column of the 5 x 5 window).
-constexpr TNetwork Sort5Network() {
-  return BuildNetwork(8, std::array<int32_t, 5>{0, 1, 2, 3, 4}, 1, std::array<int32_t, 5>{0, 1, 2, 3, 4});
-}
-
-// Rank 11 of the 25 values of five sorted columns (column c, level i on wire 8c + i).
-constexpr TNetwork Rank11Network() {
-  std::array<int32_t, 25> In{};
-  for (int32_t c = 0; c < 5; ++c)
-    for (int32_t i = 0; i < 5; ++i) In[static_cast<size_t>(5 * c + i)] = 8 * c + i;
-  return BuildNetwork(64, In, 8, std::array<int32_t, 1>{11});
-}
-
-// A network frozen into constants of its own size: its comparators and its output slots.
-template <size_t NOps, size_t NOut>
-struct TFixedNetwork {
-  std::array<TNetOp, NOps> Ops{};
-  std::array<int32_t, NOut> OutSlot{};
-};
-
-template <size_t NOps, size_t NOut>
-constexpr TFixedNetwork<NOps, NOut> Freeze(const TNetwork& Net) {
-  TFixedNetwork<NOps, NOut> F;
-  for (size_t i = 0; i < NOps; ++i) F.Ops[i] = Net.Ops[i];
-  for (size_t i = 0; i < NOut; ++i) F.OutSlot[i] = Net.OutSlot[i];
-  return F;
-}
-
-constexpr TNetwork Sort5Built = Sort5Network();
-constexpr TNetwork Rank11Built = Rank11Network();
-constexpr auto Sort5 = Freeze<Sort5Built.OpCount, 5>(Sort5Built);
-constexpr auto Rank11 = Freeze<Rank11Built.OpCount, 1>(Rank11Built);
-
-template <TNetOp O, class V, class MinFn, class MaxFn>
-inline void Compare(V* v, MinFn& Min, MaxFn& Max) {
-  const V a = v[O.a], b = v[O.b];
-  if constexpr (O.Kind != 2) v[O.a] = Min(a, b);
-  if constexpr (O.Kind != 1) v[O.b] = Max(a, b);
-}
-
-template <const auto& Net, class V, class MinFn, class MaxFn, size_t... I>
-inline void RunUnrolled(V* v, MinFn& Min, MaxFn& Max, std::index_sequence<I...>) {
-  (Compare<Net.Ops[I]>(v, Min, Max), ...);
-}
-
-// Runs the network over v, straight-line.
-template <const auto& Net, class V, class MinFn, class MaxFn>
-inline void RunNetwork(V* v, MinFn Min, MaxFn Max) {
-  RunUnrolled<Net>(v, Min, Max, std::make_index_sequence<Net.Ops.size()>{});
-}
-
-const auto VecMin = [](TU8x16 a, TU8x16 b) { return VMin(a, b); };
-const auto VecMax = [](TU8x16 a, TU8x16 b) { return VMax(a, b); };
-const auto ByteMin = [](uint8_t a, uint8_t b) { return std::min(a, b); };
-const auto ByteMax = [](uint8_t a, uint8_t b) { return std::max(a, b); };
-
-// Sorts each column of five bytes: Lev[i][k] is the i-th smallest of Src[0..4][k].
-void SortColumns5(const uint8_t* const* Src, uint8_t* const* Lev, int32_t n) {
-  int32_t k = 0;
-  for (; k + 16 <= n; k += 16) {
-    TU8x16 v[5];
-    for (int32_t i = 0; i < 5; ++i) v[i] = LoadU8(Src[i] + k);
-    RunNetwork<Sort5>(v, VecMin, VecMax);
-    for (int32_t i = 0; i < 5; ++i) StoreU8(Lev[i] + k, v[Sort5.OutSlot[static_cast<size_t>(i)]]);
-  }
-  for (; k < n; ++k) {
-    uint8_t v[5];
-    for (int32_t i = 0; i < 5; ++i) v[i] = Src[i][k];
-    std::sort(v, v + 5);
-    for (int32_t i = 0; i < 5; ++i) Lev[i][k] = v[i];
-  }
-}
-
-// One output row of the 5 x 5 median: Out[k] from the sorted columns at bytes k + c P, c = 0..4.
-void Median5Row(uint8_t* const* Lev, int32_t P, uint8_t* Out, int32_t n) {
-  constexpr size_t Res = static_cast<size_t>(Rank11.OutSlot[0]);
-  const TU8x16 One = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-  int32_t k = 0;
-  for (; k + 16 <= n; k += 16) {
-    TU8x16 v[25];
-    for (int32_t c = 0; c < 5; ++c)
-      for (int32_t i = 0; i < 5; ++i) v[5 * c + i] = LoadU8(Lev[i] + k + c * P);
-    RunNetwork<Rank11>(v, VecMin, VecMax);
-    StoreU8(Out + k, VMax(v[Res], One));
-  }
-  for (; k < n; ++k) {
-    uint8_t v[25];
-    for (int32_t c = 0; c < 5; ++c)
-      for (int32_t i = 0; i < 5; ++i) v[5 * c + i] = Lev[i][k + c * P];
-    RunNetwork<Rank11>(v, ByteMin, ByteMax);
-    Out[k] = std::max<uint8_t>(v[Res], 1);
-  }
-}
-
 // ---- separable minimum, maximum and mean ------------------------------------------------------
 
 template <bool IsMax>
@@ -289,51 +73,6 @@ void ExtremeAcross(const uint8_t* V, int32_t P, int32_t Span, uint8_t* Out, int3
     uint8_t m = V[i];
     for (int32_t k = 1; k < Span; ++k) m = IsMax ? std::max(m, V[i + k * P]) : std::min(m, V[i + k * P]);
     Out[i] = m;
-  }
-}
-
-void SumRows(const uint8_t* const* Src, int32_t Count, uint16_t* S, int32_t n) {
-  int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    TU16x8 lo = {}, hi = {};
-    for (int32_t k = 0; k < Count; ++k) {
-      const TU8x16 v = LoadU8(Src[k] + i);
-      lo += WidenLo(v), hi += WidenHi(v);
-    }
-    StoreU16(S + i, lo), StoreU16(S + i + 8, hi);
-  }
-  for (; i < n; ++i) {
-    uint16_t s = 0;
-    for (int32_t k = 0; k < Count; ++k) s = static_cast<uint16_t>(s + Src[k][i]);
-    S[i] = s;
-  }
-}
-
-// Out[i] = Round((S[i] + S[i + P] + ... ) / N), no halves since N is odd: (2 sum + N) div 2N.
-template <int32_t N>
-void MeanAcross(const uint16_t* S, int32_t P, int32_t Span, uint8_t* Out, int32_t n) {
-  int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    TU16x8 lo = LoadU16(S + i), hi = LoadU16(S + i + 8);
-    for (int32_t k = 1; k < Span; ++k) lo += LoadU16(S + i + k * P), hi += LoadU16(S + i + 8 + k * P);
-    // Sums of up to 25 bytes: 2 sum + N stays within 16 bits.
-    constexpr uint16_t Half = N, Den = 2 * N;
-    lo = (lo + lo + Half) / Den;
-    hi = (hi + hi + Half) / Den;
-    StoreU8(Out + i, Narrow(lo, hi));
-  }
-  for (; i < n; ++i) {
-    uint32_t s = 0;
-    for (int32_t k = 0; k < Span; ++k) s += S[i + k * P];
-    Out[i] = static_cast<uint8_t>((2 * s + N) / (2 * N));
-  }
-}
-
-void MeanAcrossAny(const uint16_t* S, int32_t P, int32_t Span, int32_t N, uint8_t* Out, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) {
-    uint32_t s = 0;
-    for (int32_t k = 0; k < Span; ++k) s += S[i + k * P];
-    Out[i] = static_cast<uint8_t>((2 * s + static_cast<uint32_t>(N)) / (2 * static_cast<uint32_t>(N)));
   }
 }
 
@@ -463,24 +202,25 @@ bool MeanMedianRows(const std::vector<TPixel*>& aRows, std::vector<TPixel*>& nRo
   // Byte-vector paths. A row of results covers pixels X0..X1; its windows read X0-Rad..X1+Rad.
   const int32_t Span = 2 * Rad + 1;
   const int32_t InLen = (o.X1 - o.X0 + 1 + 2 * Rad) * P, OutLen = (o.X1 - o.X0 + 1) * P;
-  std::vector<uint8_t> A(static_cast<size_t>(InLen) * 5 + 16), Res(static_cast<size_t>(OutLen) + 16);
-  std::vector<uint16_t> S(static_cast<size_t>(InLen) + 16);
+  std::vector<uint8_t> A(std::max({static_cast<size_t>(InLen) + 16, Median3WorkBytes, Median5WorkBytes})),
+      Res(static_cast<size_t>(OutLen) + 16);
+  std::vector<uint16_t> S(aMode == mmMean ? static_cast<size_t>(InLen) + 16 : 0);
   std::vector<const uint8_t*> Src(static_cast<size_t>(Span));
-  const int32_t N = Span * Span;
+  const TRowKernels& Rows = RowKernels();
+  const bool Stream = P == 3 && int64_t(OutLen) * (o.Y1 - o.Y0 + 1) >= StreamOutBytes;
+  const TMeanDivisor Divisor = aMode == mmMean ? MeanDivisorOf(static_cast<uint32_t>(Span * Span)) : TMeanDivisor{};
   for (int32_t y = o.Y0; y <= o.Y1; ++y) {
     for (int32_t k = 0; k < Span; ++k)
       Src[static_cast<size_t>(k)] = In[static_cast<size_t>(y - Rad + k)] + static_cast<ptrdiff_t>(o.X0 - Rad) * P;
+    // The row the next output row reads first, fetched while this one is worked on.
+    const uint8_t* Next =
+        y < o.Y1 ? In[static_cast<size_t>(y + Rad + 1)] + static_cast<ptrdiff_t>(o.X0 - Rad) * P : nullptr;
     switch (aMode) {
       case mmMedian:
         if (Rad == 1) {
-          uint8_t *Lo = A.data(), *Mi = Lo + InLen, *Hi = Mi + InLen;
-          SortColumns3(Src[0], Src[1], Src[2], Lo, Mi, Hi, InLen);
-          Median3Row(Lo, Mi, Hi, P, Res.data(), OutLen);
+          Rows.Median3(Src[0], Src[1], Src[2], P, Res.data(), OutLen, A.data(), Next);
         } else {
-          uint8_t* Lev[5];
-          for (int32_t i = 0; i < 5; ++i) Lev[i] = A.data() + static_cast<size_t>(i) * static_cast<size_t>(InLen);
-          SortColumns5(Src.data(), Lev, InLen);
-          Median5Row(Lev, P, Res.data(), OutLen);
+          Rows.Median5(Src.data(), P, Res.data(), OutLen, A.data(), Next);
         }
         break;
       case mmMin:
@@ -492,19 +232,22 @@ bool MeanMedianRows(const std::vector<TPixel*>& aRows, std::vector<TPixel*>& nRo
         ExtremeAcross<true>(A.data(), P, Span, Res.data(), OutLen);
         break;
       case mmMean:
-        SumRows(Src.data(), Span, S.data(), InLen);
-        if (N == 9) MeanAcross<9>(S.data(), P, Span, Res.data(), OutLen);
-        else if (N == 25) MeanAcross<25>(S.data(), P, Span, Res.data(), OutLen);
-        else MeanAcrossAny(S.data(), P, Span, N, Res.data(), OutLen);
+        // The column sums follow the window down: the row above it leaves, the one below enters.
+        Rows.Mean(Src.data(), Span,
+                  y == o.Y0 ? nullptr : In[static_cast<size_t>(y - Rad - 1)] + static_cast<ptrdiff_t>(o.X0 - Rad) * P,
+                  S.data(), InLen, P, Divisor, Res.data(), Next);
         break;
     }
     uint8_t* Dst = Out[static_cast<size_t>(y)] + static_cast<ptrdiff_t>(o.X0) * P;
     if constexpr (P == 4) {
       for (int32_t i = 0; i < OutLen; i += 4) std::memcpy(Dst + i, Res.data() + i, 3);
+    } else if (Stream) {
+      StreamCopy(Dst, Res.data(), static_cast<size_t>(OutLen));
     } else {
       std::memcpy(Dst, Res.data(), static_cast<size_t>(OutLen));
     }
   }
+  if (Stream) StreamFence();
   return true;
 }
 

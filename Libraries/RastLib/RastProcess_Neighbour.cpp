@@ -6,6 +6,7 @@
 #include "RastLib/RastGVariable.h"
 #include "RastLib/RastManage.h"
 #include "RastLib/RastProcess_Kernel.h"
+#include "RastLib/RastProcess_Rows.h"
 #include "RastLib/RastProcess_Simd.h"
 #include "RastLib/RastSFX.h"
 #include "Runtime/SysMath.h"
@@ -223,6 +224,7 @@ bool SplitBlurRows(std::vector<TPixel*>& Rows, int32_t W, int32_t H, const TRect
   const TPixelRange r = ActiveRange(pActive, W, H);
   constexpr int32_t P = PixelBytes<TPixel>;
   std::vector<TPixel> Keep;
+  const auto Split = RowKernels().Split;
   for (int32_t y = r.Top; y <= r.Bottom; ++y) {
     const int32_t ya = y >= o ? y - o : y;
     const int32_t yb = y + o < H ? y + o : (H - 1) - y;
@@ -244,7 +246,7 @@ bool SplitBlurRows(std::vector<TPixel*>& Rows, int32_t W, int32_t H, const TRect
       continue;
     }
     // The row reads only other rows, so its pixels are independent: the inside of the row, where
-    // both columns lie in the image, goes 16 bytes at a time.
+    // both columns lie in the image, goes a vector at a time.
     const int32_t x0 = std::max(r.Left, o), x1 = std::min(r.Right, W - 1 - o);
     for (int32_t x = r.Left; x <= std::min(r.Right, x0 - 1); ++x) One(x);
     for (int32_t x = std::max(r.Left, x1 + 1); x <= r.Right; ++x) One(x);
@@ -254,16 +256,13 @@ bool SplitBlurRows(std::vector<TPixel*>& Rows, int32_t W, int32_t H, const TRect
     const uint8_t* b = reinterpret_cast<const uint8_t*>(Bw);
     uint8_t* d = reinterpret_cast<uint8_t*>(Row);
     const ptrdiff_t Off = static_cast<ptrdiff_t>(o) * P;
-    ptrdiff_t i = static_cast<ptrdiff_t>(x0) * P;
+    const ptrdiff_t i = static_cast<ptrdiff_t>(x0) * P;
     const ptrdiff_t End = static_cast<ptrdiff_t>(x1 + 1) * P;
-    for (; i + 16 <= End; i += 16) {
-      const TU8x16 v1 = LoadU8(a + i - Off), v2 = LoadU8(a + i + Off), v3 = LoadU8(b + i - Off),
-                   v4 = LoadU8(b + i + Off);
-      const TU16x8 lo = (WidenLo(v1) + WidenLo(v2) + WidenLo(v3) + WidenLo(v4)) >> 2;
-      const TU16x8 hi = (WidenHi(v1) + WidenHi(v2) + WidenHi(v3) + WidenHi(v4)) >> 2;
-      StoreU8(d + i, Narrow(lo, hi));
-    }
-    for (; i < End; ++i) d[i] = static_cast<uint8_t>((a[i - Off] + a[i + Off] + b[i - Off] + b[i + Off]) >> 2);
+    // The row below the next row's pixels, fetched while this one is worked on.
+    const uint8_t* Next = y < r.Bottom && y + 1 + o < H
+                              ? reinterpret_cast<const uint8_t*>(Rows[static_cast<size_t>(y + 1 + o)]) + i
+                              : nullptr;
+    Split(a + i, b + i, Off, d + i, static_cast<int32_t>(End - i), Next);
     if constexpr (P == 4)
       for (int32_t x = x0; x <= x1; ++x) Row[x].rgbReserved = Keep[static_cast<size_t>(x - x0)].rgbReserved;
   }

@@ -245,6 +245,75 @@ TEST(RastProcessNeighbour, GaussianBlurIsTheSplitBlursInTurn) {
   EXPECT_EQ(FirstDifference(*Bmp, Expected), "");
 }
 
+// ---- the row loops of every level ------------------------------------------------------------------
+
+// The row loops of one level for the scope, then the default again.
+struct TRowLevel {
+  explicit TRowLevel(int32_t Level) : Old(detail::ProcessRowLevel) { detail::ProcessRowLevel = Level; }
+  ~TRowLevel() { detail::ProcessRowLevel = Old; }
+  TRowLevel(const TRowLevel&) = delete;
+  TRowLevel& operator=(const TRowLevel&) = delete;
+  int32_t Old;
+};
+
+TEST(RastProcessNeighbour, RowLoopsOfEveryLevelMatchTheReferences) {
+  // Every width from 1 to 40 pixels, so that rows end at each place in a vector, with heights
+  // from 1 to 40; and rows wide enough to take several of the loops' chunks.
+  struct TSize {
+    int32_t W, H;
+  };
+  std::vector<TSize> Sizes;
+  for (int32_t w = 1; w <= 40; ++w) Sizes.push_back({w, 1 + (w * 17) % 40});
+  Sizes.push_back({1500, 7});
+  Sizes.push_back({1031, 12});
+  const TWindowCase Windows[] = {{mmMedian, 1}, {mmMedian, 2}, {mmMean, 1}, {mmMean, 2}, {mmMean, 7}};
+  for (int32_t Level = 1; Level <= detail::ProcessRowTopLevel(); ++Level) {
+    const TRowLevel Using(Level);
+    for (const TPixelFormat Format : {pf24bit, pf32bit})
+      for (const TSize& z : Sizes) {
+        const std::string Where = "level " + std::to_string(Level) + ", " + std::to_string(BytesOf(Format) * 8) +
+                                  " bits, " + std::to_string(z.W) + " x " + std::to_string(z.H);
+        auto In = MakeImage(Format, z.W, z.H, fRandom, static_cast<uint32_t>(z.W * 41 + z.H));
+        for (const TWindowCase& c : Windows) {
+          SCOPED_TRACE(Where + ", mode " + std::to_string(c.Mode) + " radius " + std::to_string(c.Radius));
+          auto Out = MakeImage(Format, z.W, z.H, fOrganPipe, 99);
+          TBitmap Expected(*Out);
+          MeanMedianReference(*In, Expected, c.Mode, c.Radius, nullptr);
+          const bool Ok = !!RastProcessor->MeanMedian_TBitmap(In.get(), Out.get(), c.Mode, c.Radius);
+          // Too small an image for any window is refused, and nothing changes.
+          EXPECT_EQ(Ok, std::min(z.W, z.H) >= 2);
+          EXPECT_EQ(FirstDifference(*Out, Expected), "");
+        }
+        for (const int32_t Amount : {1, 2}) {
+          SCOPED_TRACE(Where + ", blur " + std::to_string(Amount));
+          TBitmap Bmp(*In), Expected(*In);
+          for (int32_t o = 1; o <= Amount; ++o) SplitBlurReference(Expected, o);
+          EXPECT_TRUE(RastProcessor->GaussianBlur_TBitmap(&Bmp, Amount));
+          EXPECT_EQ(FirstDifference(Bmp, Expected), "");
+        }
+      }
+  }
+}
+
+TEST(RastProcessNeighbour, LargeWindowResultsWrittenPastTheCachesAreTheSame) {
+  // A 24-bit result of more than 8 MiB goes to memory a row at a time past the caches; the rows
+  // start at four different alignments. The 3 x 3 mean summed plainly is the reference; it writes pixels
+  // 2 .. size - 2 (the rest keeps its bytes).
+  const int32_t W = 3001, H = 1000;
+  auto In = MakeImage(pf24bit, W, H, fRandom, 5);
+  auto Out = MakeImage(pf24bit, W, H, fEqual);
+  TBitmap Expected(*Out);
+  for (int32_t y = 2; y <= H - 2; ++y)
+    for (int32_t i = 6; i < 3 * (W - 1); ++i) {
+      uint32_t s = 0;
+      for (int32_t j = y - 1; j <= y + 1; ++j)
+        for (int32_t k = i - 3; k <= i + 3; k += 3) s += In->ScanLine(j)[k];
+      Expected.ScanLine(y)[i] = static_cast<uint8_t>((2 * s + 9) / 18);
+    }
+  EXPECT_TRUE(RastProcessor->MeanMedian_TBitmap(In.get(), Out.get(), mmMean, 1));
+  EXPECT_EQ(FirstDifference(*Out, Expected), "");
+}
+
 TEST(RastProcessNeighbour, BlursRefuseOffsetsBelowOne) {
   auto Bmp = MakeImage(pf24bit, 10, 10, fRandom);
   const TBitmap Before(*Bmp);
