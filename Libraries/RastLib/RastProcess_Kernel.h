@@ -8,6 +8,7 @@
 #include "Math2dLib/M2dTypeDefine.h"
 #include "RastLib/RastGVariable.h"
 #include "RastLib/RastManage.h"
+#include "RastLib/RastProcess_Rows.h"
 #include "RastLib/RastTypeDefine.h"
 
 #include <algorithm>
@@ -193,11 +194,6 @@ struct TDichotomyOp {
   void Entry(TBGR32& q) const { q = IsWhite(q.rgbRed, q.rgbGreen, q.rgbBlue) ? TableWhite : TableBlack; }
 };
 
-// The pixels First .. End - 1 of a row that the vector path did; the per-pixel path does the rest.
-struct TDone {
-  int32_t First = 0, End = 0;
-};
-
 #if defined(__SSE2__)
 // The vector path of the gray scale and the threshold: a row byte widened to a 16-bit lane.
 namespace simd {
@@ -227,9 +223,10 @@ struct TAtLeast {
 };
 
 // Sets the three colour bytes of pixels of a row (Bpp 3 or 4) to Map of Combine of its three
-// colour bytes, 48 or 16 bytes at a time, leaving a fourth byte; returns the pixels it did.
+// colour bytes, 48 or 16 bytes at a time, leaving a fourth byte; returns how many pixels from
+// the first on it did.
 template <int Bpp, class CombineFn, class MapFn>
-TDone SpreadRow(uint8_t* p, int32_t Count, CombineFn Combine, MapFn Map) {
+int32_t SpreadRow(uint8_t* p, int32_t Count, CombineFn Combine, MapFn Map) {
   const __m128i Zero = _mm_setzero_si128();
   if constexpr (Bpp == 3) {
     // Each byte takes the value of its own pixel, formed from that pixel's three bytes wherever
@@ -272,7 +269,7 @@ TDone SpreadRow(uint8_t* p, int32_t Count, CombineFn Combine, MapFn Map) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 16), r1);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 32), r2);
     }
-    return TDone{0, 16 * Blocks};
+    return 16 * Blocks;
   } else {
     static_assert(Bpp == 4);
     // Four pixels, two to a vector of eight bytes: the value forms in lanes 0 and 4, spreads to
@@ -290,7 +287,7 @@ TDone SpreadRow(uint8_t* p, int32_t Count, CombineFn Combine, MapFn Map) {
       const __m128i x = _mm_loadu_si128(q);
       _mm_storeu_si128(q, _mm_packus_epi16(Half(_mm_unpacklo_epi8(x, Zero)), Half(_mm_unpackhi_epi8(x, Zero))));
     }
-    return TDone{0, Pixels};
+    return Pixels;
   }
 }
 
@@ -303,31 +300,43 @@ constexpr int BytesOf() {
   return sizeof(TPixel) == 3 ? 3 : 4;
 }
 
-// The gray scale of a row: the same pixels as TGrayScaleOp gives, vectorised with SSE2.
+// The pixels of a 24-bit row that the processor's shuffling loop did, from the first on (none
+// where it has no such loop).
 template <class TPixel>
-void GrayScaleRow(TPixel* p, int32_t Count, TGrayScaleMethod aMethod) {
-  TDone Done;
-#if defined(__SSE2__)
-  auto* Bytes = reinterpret_cast<uint8_t*>(p);
-  Done = aMethod == gsHSV ? simd::SpreadRow<BytesOf<TPixel>()>(Bytes, Count, simd::TMax{}, simd::TKeep{})
-                          : simd::SpreadRow<BytesOf<TPixel>()>(Bytes, Count, simd::TSum{}, simd::TThird{});
-#endif
-  const TGrayScaleOp Op{aMethod};
-  for (int32_t x = 0; x < Done.First; ++x) Op(p[x]);
-  for (int32_t x = Done.End; x < Count; ++x) Op(p[x]);
+int32_t SpreadShuffled(TPixel* p, int32_t Count, detail::TSpreadKind Kind, int16_t Limit) {
+  if constexpr (BytesOf<TPixel>() == 3) {
+    if (const auto Spread24 = detail::RowKernels().Spread24)
+      return Spread24(reinterpret_cast<uint8_t*>(p), Count, Kind, Limit);
+  }
+  return 0;
 }
 
-// The two-level threshold of a row: the same pixels as TDichotomyOp gives, vectorised with SSE2.
+// The gray scale of a row: the same pixels as TGrayScaleOp gives, vectorised with byte shuffles
+// where the processor has them and with SSE2 over the rest.
+template <class TPixel>
+void GrayScaleRow(TPixel* p, int32_t Count, TGrayScaleMethod aMethod) {
+  int32_t Done = SpreadShuffled(p, Count, aMethod == gsHSV ? detail::skMax : detail::skMean, 0);
+#if defined(__SSE2__)
+  auto* Bytes = reinterpret_cast<uint8_t*>(p + Done);
+  Done += aMethod == gsHSV ? simd::SpreadRow<BytesOf<TPixel>()>(Bytes, Count - Done, simd::TMax{}, simd::TKeep{})
+                           : simd::SpreadRow<BytesOf<TPixel>()>(Bytes, Count - Done, simd::TSum{}, simd::TThird{});
+#endif
+  const TGrayScaleOp Op{aMethod};
+  for (int32_t x = Done; x < Count; ++x) Op(p[x]);
+}
+
+// The two-level threshold of a row: the same pixels as TDichotomyOp gives, vectorised as the gray
+// scale is.
 template <class TPixel>
 void DichotomyRow(TPixel* p, int32_t Count, uint8_t aValue) {
-  TDone Done;
+  // White where the sum exceeds 3 * Value - 1 (which fits a signed 16-bit lane).
+  int32_t Done = SpreadShuffled(p, Count, detail::skAbove, static_cast<int16_t>(3 * aValue - 1));
 #if defined(__SSE2__)
-  Done = simd::SpreadRow<BytesOf<TPixel>()>(reinterpret_cast<uint8_t*>(p), Count, simd::TSum{},
+  Done += simd::SpreadRow<BytesOf<TPixel>()>(reinterpret_cast<uint8_t*>(p + Done), Count - Done, simd::TSum{},
                                              simd::TAtLeast(aValue));
 #endif
   const TDichotomyOp Op{aValue};
-  for (int32_t x = 0; x < Done.First; ++x) Op(p[x]);
-  for (int32_t x = Done.End; x < Count; ++x) Op(p[x]);
+  for (int32_t x = Done; x < Count; ++x) Op(p[x]);
 }
 
 // Three channel tables; an operation that maps each channel on its own is one of these.

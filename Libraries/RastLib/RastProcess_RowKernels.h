@@ -404,7 +404,7 @@ void SplitRow(const uint8_t* a, const uint8_t* b, ptrdiff_t Off, uint8_t* d, int
 
 template <class V>
 constexpr TRowKernels KernelsOf() {
-  return TRowKernels{&Median3Row<V>, &Median5Row<V>, &MeanRow<V>, &SplitRow<V>};
+  return TRowKernels{&Median3Row<V>, &Median5Row<V>, &MeanRow<V>, &SplitRow<V>, nullptr};
 }
 
 }  // namespace detail::rows

@@ -1,7 +1,8 @@
 // The row loops of the raster processor's busiest window operations (the 3 x 3 and 5 x 5 medians,
-// the window mean and the split blur), built twice: with SSE2 (RastProcess_Rows.cpp) and with AVX2
-// (RastProcess_RowsAvx2.cpp, run only where the processor has it). Both give the same bytes as the
-// plain per-byte loops; RowKernels() picks one by ProcessRowLevel (RastProcess.h).
+// the window mean and the split blur) and of its 24-bit gray scale and threshold, built twice:
+// with SSE2 (RastProcess_Rows.cpp) and with AVX2 (RastProcess_RowsAvx2.cpp, run only where the
+// processor has it). Both give the same bytes as the plain per-byte loops; RowKernels() picks one
+// by ProcessRowLevel (RastProcess.h).
 #pragma once
 
 #include <cstddef>
@@ -32,6 +33,10 @@ struct TMeanDivisor {
 };
 TMeanDivisor MeanDivisorOf(uint32_t N);
 
+// What a pixel's three colour bytes become in Spread24: their mean (sum div 3), their largest,
+// or 255 where their sum exceeds a limit and 0 elsewhere.
+enum TSpreadKind : int32_t { skMean, skMax, skAbove };
+
 struct TRowKernels {
   // Each loop takes Next, the row the following call reads first (or nothing), and asks for it
   // a line at a time while it works: the processor's own prefetch stops at every page boundary.
@@ -52,6 +57,10 @@ struct TRowKernels {
                const TMeanDivisor& D, uint8_t* Out, const uint8_t* Next);
   // d[i] = (a[i - Off] + a[i + Off] + b[i - Off] + b[i + Off]) >> 2 for i < n (d apart from a, b).
   void (*Split)(const uint8_t* a, const uint8_t* b, ptrdiff_t Off, uint8_t* d, int32_t n, const uint8_t* Next);
+  // Sets the three bytes of each of the first Count 24-bit pixels at p to the Kind value of them
+  // (skAbove: above Limit); returns how many pixels from the first on it did, the caller doing
+  // the rest. Absent on a level without byte shuffles (SSE2).
+  int32_t (*Spread24)(uint8_t* p, int32_t Count, TSpreadKind Kind, int16_t Limit);
 };
 
 // Results of at least this many bytes go to memory past the caches (StreamCopy): they would

@@ -866,26 +866,35 @@ TEST_F(RastProcessTest, WideRowsGiveExactlyThePerPixelResults) {
         [v](TBitmap* b, const TRect* r) { return RastProcessor->Dichotomy_TBitmap(b, uint8_t(v), true, r); },
         detail::TDichotomyOp{uint8_t(v)}));
   }
-  // The whole image, and a rectangle that starts and ends off the block edges.
+  // The whole image, and a rectangle that starts and ends off the block edges; with the row
+  // loops of every level the processor has (the shuffling loop of the higher level takes blocks
+  // of 32 pixels of 24 bits and leaves the rest to the others).
   const TRect Whole{0, 0, WideW - 1, WideH - 1}, Inner{5, 1, WideW - 3, WideH - 1};
-  for (TPixelFormat Format : {pf24bit, pf32bit}) {
-    const TBitmap Source = WideImage(Format);
-    const int Bpp = Format == pf24bit ? 3 : 4;
-    for (const TRowCase& Case : Cases)
-      for (const TRect* Rect : {&Whole, &Inner}) {
-        SCOPED_TRACE(Case.Name + " on " + std::to_string(8 * Bpp) + " bits" +
-                     (Rect == &Inner ? " in a rectangle" : ""));
-        TBitmap Got(Source), Want(Source);
-        ASSERT_TRUE(Case.Run(&Got, Rect == &Whole ? nullptr : Rect));
-        if (Format == pf24bit) PerPixelOver<TBGR24>(Want, *Rect, Case.Ref24);
-        else PerPixelOver<TBGR32>(Want, *Rect, Case.Ref32);
-        for (int32_t y = 0; y < WideH; ++y) {
-          const uint8_t *g = Got.ScanLine(y), *w = Want.ScanLine(y);
-          const auto Diff = std::mismatch(g, g + WideW * Bpp, w);
-          ASSERT_EQ(Diff.first, g + WideW * Bpp) << "row " << y << ", pixel " << (Diff.first - g) / Bpp << ", byte "
-                                                 << (Diff.first - g) % Bpp << ": " << int(*Diff.first) << ", want "
-                                                 << int(*Diff.second);
+  struct TLevel {
+    const int32_t Old = detail::ProcessRowLevel;
+    ~TLevel() { detail::ProcessRowLevel = Old; }
+  } Restore;
+  for (int32_t Level = 1; Level <= detail::ProcessRowTopLevel(); ++Level) {
+    detail::ProcessRowLevel = Level;
+    for (TPixelFormat Format : {pf24bit, pf32bit}) {
+      const TBitmap Source = WideImage(Format);
+      const int Bpp = Format == pf24bit ? 3 : 4;
+      for (const TRowCase& Case : Cases)
+        for (const TRect* Rect : {&Whole, &Inner}) {
+          SCOPED_TRACE(Case.Name + " on " + std::to_string(8 * Bpp) + " bits" +
+                       (Rect == &Inner ? " in a rectangle" : "") + ", level " + std::to_string(Level));
+          TBitmap Got(Source), Want(Source);
+          ASSERT_TRUE(Case.Run(&Got, Rect == &Whole ? nullptr : Rect));
+          if (Format == pf24bit) PerPixelOver<TBGR24>(Want, *Rect, Case.Ref24);
+          else PerPixelOver<TBGR32>(Want, *Rect, Case.Ref32);
+          for (int32_t y = 0; y < WideH; ++y) {
+            const uint8_t *g = Got.ScanLine(y), *w = Want.ScanLine(y);
+            const auto Diff = std::mismatch(g, g + WideW * Bpp, w);
+            ASSERT_EQ(Diff.first, g + WideW * Bpp) << "row " << y << ", pixel " << (Diff.first - g) / Bpp << ", byte "
+                                                   << (Diff.first - g) % Bpp << ": " << int(*Diff.first) << ", want "
+                                                   << int(*Diff.second);
+          }
         }
-      }
+    }
   }
 }
