@@ -61,12 +61,31 @@ int MatRow(TBitmap& Bmp, int32_t y) {
   return int((Bmp.ScanLine(y) - Bmp.Bits()) / Bmp.Stride());
 }
 
-uint8_t Window(const TBitmap& Bmp, int32_t x, int32_t y, int32_t c, int32_t Rad, std::vector<uint8_t>& v) {
+// The window's bytes of channel c about (x, y), sorted, into v.
+void Window(const TBitmap& Bmp, int32_t x, int32_t y, int32_t c, int32_t Rad, std::vector<uint8_t>& v) {
   v.clear();
   for (int32_t j = y - Rad; j <= y + Rad; ++j)
     for (int32_t i = x - Rad; i <= x + Rad; ++i) v.push_back(Bmp.ScanLine(j)[3 * i + c]);
   std::sort(v.begin(), v.end());
-  return 0;
+}
+
+// The loop of an in-place operation: each iteration Work gets Original's pixels again (not
+// timed), then Ours and Peer are timed one after the other. Ours reports whether it succeeded.
+template <class OursFn, class PeerFn>
+bool TimeInPlace(benchmark::State& State, const TBitmap& Original, TBitmap& Work, OursFn Ours, PeerFn Peer,
+                 double& TOurs, double& TPeer) {
+  bool Ok = true;
+  const size_t Bytes = size_t(Original.Stride()) * Side;
+  for (auto _ : State) {
+    std::memcpy(Work.Bits(), Original.Bits(), Bytes);
+    const auto T0 = std::chrono::steady_clock::now();
+    Ok &= Ours();
+    const auto T1 = std::chrono::steady_clock::now();
+    Peer();
+    const auto T2 = std::chrono::steady_clock::now();
+    TOurs += BenchReport::Seconds(T1 - T0), TPeer += BenchReport::Seconds(T2 - T1);
+  }
+  return Ok;
 }
 
 void WindowBench(benchmark::State& State, TMeanMedianMode Mode, int32_t Rad) {
@@ -129,19 +148,13 @@ void MorphBench(benchmark::State& State, bool Erode) {
   const cv::Mat Kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3));
   cv::Mat Peer;
   double TOurs = 0, TPeer = 0;
-  bool Ok = true;
-  const size_t Bytes = size_t(Original.Stride()) * Side;
-  for (auto _ : State) {
-    std::memcpy(Work.Bits(), Original.Bits(), Bytes);
-    const auto T0 = std::chrono::steady_clock::now();
-    Ok &= Erode ? !!RastProcessor->Erosion_Scanline24(Rows, Side, Side, 1)
-                : !!RastProcessor->Dilation_Scanline24(Rows, Side, Side, 1);
-    const auto T1 = std::chrono::steady_clock::now();
-    if (Erode) cv::erode(SrcMat, Peer, Kernel);
-    else cv::dilate(SrcMat, Peer, Kernel);
-    const auto T2 = std::chrono::steady_clock::now();
-    TOurs += BenchReport::Seconds(T1 - T0), TPeer += BenchReport::Seconds(T2 - T1);
-  }
+  bool Ok = TimeInPlace(
+      State, Original, Work,
+      [&] {
+        return Erode ? !!RastProcessor->Erosion_Scanline24(Rows, Side, Side, 1)
+                     : !!RastProcessor->Dilation_Scanline24(Rows, Side, Side, 1);
+      },
+      [&] { Erode ? cv::erode(SrcMat, Peer, Kernel) : cv::dilate(SrcMat, Peer, Kernel); }, TOurs, TPeer);
   // On 0 / 255 bytes AND and OR are the minimum and maximum: the interiors agree.
   for (int32_t y = 1; y < Side - 1 && Ok; ++y)
     Ok &= std::memcmp(Work.ScanLine(y) + 3, Peer.ptr<uint8_t>(MatRow(Work, y)) + 3, size_t(3 * (Side - 2))) == 0;
@@ -162,17 +175,9 @@ void BM_GaussianBlur_4096_VsGaussianBlur(benchmark::State& State) {
   const cv::Mat SrcMat = MatOf(Src);
   cv::Mat Peer;
   double TOurs = 0, TPeer = 0;
-  bool Ok = true;
-  const size_t Bytes = size_t(Original.Stride()) * Side;
-  for (auto _ : State) {
-    std::memcpy(Work.Bits(), Original.Bits(), Bytes);
-    const auto T0 = std::chrono::steady_clock::now();
-    Ok &= !!RastProcessor->GaussianBlur_Scanline24(Rows, Side, Side, 1);
-    const auto T1 = std::chrono::steady_clock::now();
-    cv::GaussianBlur(SrcMat, Peer, cv::Size(3, 3), 0);
-    const auto T2 = std::chrono::steady_clock::now();
-    TOurs += BenchReport::Seconds(T1 - T0), TPeer += BenchReport::Seconds(T2 - T1);
-  }
+  bool Ok = TimeInPlace(
+      State, Original, Work, [&] { return !!RastProcessor->GaussianBlur_Scanline24(Rows, Side, Side, 1); },
+      [&] { cv::GaussianBlur(SrcMat, Peer, cv::Size(3, 3), 0); }, TOurs, TPeer);
   // Ours against the plain in-place scan of the four diagonal neighbours.
   TBitmap Ref(Original);
   for (int32_t y = 0; y < Side; ++y)
@@ -184,7 +189,7 @@ void BM_GaussianBlur_4096_VsGaussianBlur(benchmark::State& State) {
             uint8_t((Ref.ScanLine(ya)[3 * xl + c] + Ref.ScanLine(yb)[3 * xl + c] + Ref.ScanLine(ya)[3 * xr + c] +
                      Ref.ScanLine(yb)[3 * xr + c]) >> 2);
     }
-  Ok &= std::memcmp(Ref.Bits(), Work.Bits(), Bytes) == 0;
+  Ok &= std::memcmp(Ref.Bits(), Work.Bits(), size_t(Original.Stride()) * Side) == 0;
   // OpenCV's against its 1-2-1 kernel on samples.
   std::mt19937 Rng(5);
   for (int32_t s = 0; s < Samples && Ok; ++s) {
